@@ -1,0 +1,28 @@
+# zuvola_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
+#
+# Builds one GoogleTest program outside the program folder and registers its tests with ctest. Tests find the
+# program folder through the ZUVOLA_DIST_DIR environment variable.
+function(zuvola_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
+                                             ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+               LABELS "${ARG_LABELS}"
+               TIMEOUT 300)
+endfunction()
+
+# zuvola_add_test_program(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A small helper program that tests start as a child process (it prints, exits with a code, waits to be ended).
+function(zuvola_add_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()

@@ -1,0 +1,62 @@
+// Child processes: starting, watching and ending them, and finding a process by its executable's name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ProcessStart {
+  // The executable to run. It is started as it is; PATH is not searched.
+  std::string executable;
+  // The full argument vector, its first element in the program-name slot (it may be empty).
+  std::vector<std::string> arguments;
+  // The child's current folder; empty keeps the parent's.
+  std::string workingFolder;
+  // When set, the child's standard output and standard error share one pipe whose read end is returned.
+  bool captureOutput = false;
+};
+
+struct StartedProcess {
+  int processId = 0;   // 0 when the start failed
+  int outputFd = -1;   // the read end of the output pipe, or -1; the caller closes it
+  int error = 0;       // errno of a failed start
+};
+
+// Starts a process without a shell. When the executable cannot be run (missing, not executable, a bad folder) the
+// start fails: processId is 0 and nothing is left running.
+StartedProcess StartProcess(const ProcessStart& start);
+
+// StartProcess with the argument vector split from a Windows-style command line (see command_line.h).
+StartedProcess StartCommandLine(const std::string& executable, std::string_view commandLine,
+                                const std::string& workingFolder = {}, bool captureOutput = false);
+
+// Waits for a child of this process to end and reaps it. Returns its exit code, 128 + the signal number when a
+// signal ended it, or -1 when it is no child of ours.
+int WaitForExit(int processId);
+
+// Reaps a child that has ended without waiting. True when it had ended; exitCode then holds its code as above.
+bool TryReap(int processId, int& exitCode);
+
+// Starts a process and forgets it: a background thread reaps it when it ends, so it never lingers as a zombie.
+bool StartDetached(const ProcessStart& start);
+
+// The id of the calling process.
+int OwnProcessId();
+
+// True when a process with that id is running. Id 0, negative ids and processes that have ended but are not yet
+// reaped (zombies) count as not running.
+bool ProcessIsRunning(int processId);
+
+// Ends a process at once (SIGKILL). True when the signal was delivered.
+bool EndProcess(int processId);
+
+// The file name of a process's executable ("ffmpeg"), or "" when it cannot be read.
+std::string ProcessExecutableName(int processId);
+
+// The id of the first running process, in ascending id order, whose executable file name equals name: byte for
+// byte when exact, else after lower-casing the letters A-Z of both. 0 when there is none.
+int FindProcessIdByExecutableName(std::string_view name, bool exact);
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/command_line.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+// The state letter of /proc/<id>/stat, or '\0' when the process does not exist.
+char ProcessState(int processId) {
+  std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+  std::string content;
+  if (!stat || !std::getline(stat, content)) return '\0';
+  // The name field is in parentheses and may hold blanks or parentheses itself; the state follows the last ")".
+  std::size_t close = content.rfind(')');
+  if (close == std::string::npos || close + 2 >= content.size()) return '\0';
+  return content[close + 2];
+}
+
+int DecodeWaitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+StartedProcess StartProcess(const ProcessStart& start) {
+  StartedProcess result;
+  int pipeFds[2] = {-1, -1};
+  if (start.captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.error = errno;
+    return result;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (start.captureOutput) {
+    // dup2 clears close-on-exec on the targets, so only these two descriptors of the pipe reach the child.
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  }
+  if (!start.workingFolder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, start.workingFolder.c_str());
+  }
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The child starts with default signal handling and an empty signal mask, whatever the parent has set.
+  sigset_t defaults;
+  sigfillset(&defaults);
+  sigset_t empty;
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &empty);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv;
+  argv.reserve(start.arguments.size() + 2);
+  std::string program = start.executable;
+  if (start.arguments.empty()) argv.push_back(program.data());
+  for (const std::string& argument : start.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  // glibc's posix_spawn reports a failed exec as its result, so a start that fails leaves no child behind.
+  int error = posix_spawn(&pid, start.executable.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+
+  if (start.captureOutput) close(pipeFds[1]);
+  if (error != 0) {
+    if (start.captureOutput) close(pipeFds[0]);
+    result.error = error;
+    return result;
+  }
+  result.processId = static_cast<int>(pid);
+  result.outputFd = start.captureOutput ? pipeFds[0] : -1;
+  return result;
+}
+
+StartedProcess StartCommandLine(const std::string& executable, std::string_view commandLine,
+                                const std::string& workingFolder, bool captureOutput) {
+  ProcessStart start;
+  start.executable = executable;
+  start.arguments = SplitCommandLine(commandLine);
+  start.workingFolder = workingFolder;
+  start.captureOutput = captureOutput;
+  return StartProcess(start);
+}
+
+int WaitForExit(int processId) {
+  int status = 0;
+  while (true) {
+    pid_t result = waitpid(processId, &status, 0);
+    if (result == processId) return DecodeWaitStatus(status);
+    if (result < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+bool TryReap(int processId, int& exitCode) {
+  int status = 0;
+  pid_t result = waitpid(processId, &status, WNOHANG);
+  if (result != processId) return false;
+  exitCode = DecodeWaitStatus(status);
+  return true;
+}
+
+bool StartDetached(const ProcessStart& start) {
+  StartedProcess started = StartProcess(start);
+  if (started.processId == 0) return false;
+  std::thread([pid = started.processId] { WaitForExit(pid); }).detach();
+  return true;
+}
+
+int OwnProcessId() { return static_cast<int>(getpid()); }
+
+bool ProcessIsRunning(int processId) {
+  if (processId <= 0) return false;
+  char state = ProcessState(processId);
+  return state != '\0' && state != 'Z' && state != 'X';
+}
+
+bool EndProcess(int processId) {
+  if (processId <= 0) return false;
+  return kill(static_cast<pid_t>(processId), SIGKILL) == 0;
+}
+
+std::string ProcessExecutableName(int processId) {
+  std::string base = "/proc/" + std::to_string(processId);
+  std::string target(4096, '\0');
+  ssize_t length = readlink((base + "/exe").c_str(), target.data(), target.size() - 1);
+  if (length > 0) {
+    target.resize(static_cast<std::size_t>(length));
+    // A replaced or removed executable reads as "<path> (deleted)".
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+    return target.substr(target.find_last_of('/') + 1);
+  }
+  // Another user's process: only the short name the kernel keeps is readable.
+  std::ifstream comm(base + "/comm");
+  std::string name;
+  if (comm && std::getline(comm, name)) return name;
+  return {};
+}
+
+int FindProcessIdByExecutableName(std::string_view name, bool exact) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  std::vector<int> ids;
+  while (dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    long id = std::strtol(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '\0' && id > 0) ids.push_back(static_cast<int>(id));
+  }
+  closedir(proc);
+  std::sort(ids.begin(), ids.end());
+
+  const std::string wanted = exact ? std::string(name) : LowerAscii(name);
+  for (int id : ids) {
+    if (!ProcessIsRunning(id)) continue;
+    std::string executable = ProcessExecutableName(id);
+    if (executable.empty()) continue;
+    if ((exact ? executable : LowerAscii(executable)) == wanted) return id;
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The instance lock, settings, paths and the random source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/shell.h"
+#include "test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::RunChild;
+using testing::ScratchFolder;
+
+TEST(InstanceLock, IsHeldForTheLifeOfTheProcess) {
+  std::string name = "zuvola-test-lock-" + std::to_string(OwnProcessId());
+  std::string output;
+  // A child takes the lock and ends, which frees it; another child can take it again.
+  EXPECT_EQ(RunChild({"lock", name}, output), 0);
+  EXPECT_EQ(RunChild({"lock", name}, output), 0);
+  // Held by this process, it is refused to every other one.
+  ASSERT_TRUE(AcquireInstanceLock(name));
+  EXPECT_EQ(RunChild({"lock", name}, output), 3);
+}
+
+TEST(Settings, ReadsKeysAndValuesWithDefaults) {
+  ScratchFolder scratch;
+  std::string path = scratch.path() + "/settings.ini";
+  ASSERT_TRUE(WriteWholeFile(path,
+                             "# comment\n"
+                             "update_server = https://example.invalid/api \r\n"
+                             "; other comment\n"
+                             "no equals sign\n"
+                             "empty=\n"
+                             "key=first\n"
+                             "key=second=with equals\n"));
+  Settings settings = Settings::FromFile(path);
+  EXPECT_EQ(settings.Get("update_server"), "https://example.invalid/api");
+  EXPECT_EQ(settings.Get("key"), "second=with equals");
+  EXPECT_TRUE(settings.Has("empty"));
+  EXPECT_EQ(settings.Get("empty", "fallback"), "");
+  EXPECT_EQ(settings.Get("missing", "fallback"), "fallback");
+  EXPECT_FALSE(Settings::FromFile(scratch.path() + "/none.ini").Has("key"));
+}
+
+TEST(Paths, KnowTheProgramAndTemporaryFolders) {
+  EXPECT_EQ(ProgramFolder(), std::string(ZUVOLA_TEST_BIN_DIR));
+  EXPECT_EQ(ProgramFile("/x"), std::string(ZUVOLA_TEST_BIN_DIR) + "/x");
+
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedValue = saved ? saved : "";
+  setenv("TMPDIR", "/var/tmp", 1);
+  EXPECT_EQ(TempFolder(), "/var/tmp/");
+  setenv("TMPDIR", "/var/tmp/", 1);
+  EXPECT_EQ(TempFolder(), "/var/tmp/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(TempFolder(), "/tmp/");
+  if (saved) setenv("TMPDIR", savedValue.c_str(), 1);
+}
+
+TEST(RandomBytes, FillsTheBuffer) {
+  std::uint8_t a[16] = {}, b[16] = {};
+  ASSERT_TRUE(RandomBytes(a, sizeof a));
+  ASSERT_TRUE(RandomBytes(b, sizeof b));
+  EXPECT_NE(std::string(reinterpret_cast<char*>(a), 16), std::string(reinterpret_cast<char*>(b), 16));
+}
+
+}  // namespace
+}  // namespace platform

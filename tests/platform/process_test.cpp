@@ -1,0 +1,107 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/command_line.h"
+#include "platform/paths.h"
+#include "test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::ChildProgram;
+using testing::ReadAll;
+using testing::RunChild;
+using testing::ScratchFolder;
+
+TEST(Process, CapturesOutputAndExitCode) {
+  std::string output;
+  EXPECT_EQ(RunChild({"print", "hello 中文", "7"}, output), 7);
+  EXPECT_EQ(output, "hello 中文err");  // stdout and stderr share the one pipe
+}
+
+TEST(Process, RunsACommandLineWithHostileArgumentsWithoutAShell) {
+  const std::vector<std::string> names = {"-rf", "a \"b\" c", "x\\", "$(echo boom)", "; rm -rf /", "视频 1.mp4"};
+  std::string line = " args";
+  for (const std::string& name : names) line += " " + QuoteArgument(name);
+  StartedProcess started = StartCommandLine(ChildProgram(), line, {}, true);
+  ASSERT_NE(started.processId, 0);
+  std::string output = ReadAll(started.outputFd);
+  EXPECT_EQ(WaitForExit(started.processId), 0);
+  std::string expected;
+  for (const std::string& name : names) expected += name + "\n";
+  EXPECT_EQ(output, expected);
+}
+
+TEST(Process, StartsInTheChosenFolder) {
+  ScratchFolder folder;
+  StartedProcess started = StartCommandLine(ChildProgram(), "x pwd", folder.path(), true);
+  ASSERT_NE(started.processId, 0);
+  EXPECT_EQ(ReadAll(started.outputFd), folder.path());
+  WaitForExit(started.processId);
+}
+
+TEST(Process, AStartThatCannotRunLeavesNothingRunning) {
+  ScratchFolder folder;
+  std::string notExecutable = folder.path() + "/tool";
+  ASSERT_TRUE(WriteWholeFile(notExecutable, "plain text"));
+  chmod(notExecutable.c_str(), 0644);
+
+  for (const std::string& executable : {folder.path() + "/missing", notExecutable}) {
+    StartedProcess started = StartCommandLine(executable, " -y", {}, true);
+    EXPECT_EQ(started.processId, 0) << executable;
+    EXPECT_EQ(started.outputFd, -1);
+    EXPECT_NE(started.error, 0);
+  }
+  StartedProcess badFolder = StartCommandLine(ChildProgram(), "x pwd", folder.path() + "/nowhere", true);
+  EXPECT_EQ(badFolder.processId, 0);
+}
+
+TEST(Process, EndsAProcessByIdAndFindsItByName) {
+  ProcessStart start{ChildProgram(), {"platform_test_child", "sleep", "30"}};
+  StartedProcess started = StartProcess(start);
+  ASSERT_NE(started.processId, 0);
+  EXPECT_TRUE(ProcessIsRunning(started.processId));
+  EXPECT_EQ(ProcessExecutableName(started.processId), "platform_test_child");
+
+  // The name is matched exactly, or without regard to ASCII case.
+  EXPECT_EQ(FindProcessIdByExecutableName("platform_test_child", true), started.processId);
+  EXPECT_EQ(FindProcessIdByExecutableName("PLATFORM_TEST_CHILD", false), started.processId);
+  EXPECT_EQ(FindProcessIdByExecutableName("PLATFORM_TEST_CHILD", true), 0);
+  EXPECT_EQ(FindProcessIdByExecutableName("no-such-program-here", false), 0);
+
+  EXPECT_TRUE(EndProcess(started.processId));
+  // Until it is reaped the ended child is a zombie, which does not count as running.
+  for (int i = 0; i < 200 && ProcessIsRunning(started.processId); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(ProcessIsRunning(started.processId));
+  EXPECT_EQ(FindProcessIdByExecutableName("platform_test_child", true), 0);
+  EXPECT_EQ(WaitForExit(started.processId), 128 + 9);
+}
+
+TEST(Process, KnowsItsOwnIdAndRejectsImpossibleIds) {
+  EXPECT_EQ(OwnProcessId(), static_cast<int>(getpid()));
+  EXPECT_TRUE(ProcessIsRunning(OwnProcessId()));
+  EXPECT_FALSE(ProcessIsRunning(0));
+  EXPECT_FALSE(ProcessIsRunning(-5));
+  EXPECT_FALSE(EndProcess(0));
+}
+
+TEST(Process, TryReapReportsAnEndedChild) {
+  ProcessStart start{ChildProgram(), {"c", "print", "", "4"}};
+  StartedProcess started = StartProcess(start);
+  ASSERT_NE(started.processId, 0);
+  int code = -1;
+  for (int i = 0; i < 400 && !TryReap(started.processId, code); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(code, 4);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,46 @@
+// A small program that the platform tests start as a child process.
+//
+//   print <text> <code>      writes text to stdout, "err" to stderr, exits with code
+//   args                     writes each argument (from the second on) on a line of its own, exits 0
+//   pwd                      writes the current folder
+//   sleep <seconds>          sleeps, then exits 0 (tests end it earlier)
+//   lock <name>              exits 0 when the instance lock could be taken, 3 when not
+//   bind <library> <function>  binds a function and exits 0; a missing one ends the process with -1
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/instance_lock.h"
+#include "platform/library.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 100;
+  std::string mode = argv[1];
+  if (mode == "print" && argc >= 4) {
+    std::fputs(argv[2], stdout);
+    std::fflush(stdout);
+    std::fputs("err", stderr);
+    return std::atoi(argv[3]);
+  }
+  if (mode == "args") {
+    for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
+    return 0;
+  }
+  if (mode == "pwd") {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) != nullptr) std::fputs(buffer, stdout);
+    return 0;
+  }
+  if (mode == "sleep" && argc >= 3) {
+    sleep(static_cast<unsigned>(std::atoi(argv[2])));
+    return 0;
+  }
+  if (mode == "lock" && argc >= 3) return platform::AcquireInstanceLock(argv[2]) ? 0 : 3;
+  if (mode == "bind" && argc >= 4) {
+    platform::BindFunctionOrExit(argv[2], argv[3]);
+    return 0;
+  }
+  return 101;
+}
