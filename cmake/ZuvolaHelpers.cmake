@@ -26,3 +26,15 @@ function(zuvola_add_test_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
+
+# zuvola_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A Google Benchmark program in build/bench/; never registered with ctest.
+function(zuvola_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
+                                             ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
