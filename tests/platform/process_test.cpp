@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -62,16 +63,22 @@ TEST(Process, AStartThatCannotRunLeavesNothingRunning) {
 }
 
 TEST(Process, EndsAProcessByIdAndFindsItByName) {
-  ProcessStart start{ChildProgram(), {"platform_test_child", "sleep", "30"}};
+  ScratchFolder folder;
+  const std::string path = testing::UniquelyNamedChild(folder, "Sleeper");
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  ProcessStart start{path, {"child", "sleep", "30"}};
   StartedProcess started = StartProcess(start);
   ASSERT_NE(started.processId, 0);
   EXPECT_TRUE(ProcessIsRunning(started.processId));
-  EXPECT_EQ(ProcessExecutableName(started.processId), "platform_test_child");
+  EXPECT_EQ(ProcessExecutableName(started.processId), name);
 
   // The name is matched exactly, or without regard to ASCII case.
-  EXPECT_EQ(FindProcessIdByExecutableName("platform_test_child", true), started.processId);
-  EXPECT_EQ(FindProcessIdByExecutableName("PLATFORM_TEST_CHILD", false), started.processId);
-  EXPECT_EQ(FindProcessIdByExecutableName("PLATFORM_TEST_CHILD", true), 0);
+  EXPECT_EQ(FindProcessIdByExecutableName(name, true), started.processId);
+  EXPECT_EQ(FindProcessIdByExecutableName(upper, false), started.processId);
+  EXPECT_EQ(FindProcessIdByExecutableName(upper, true), 0);
   EXPECT_EQ(FindProcessIdByExecutableName("no-such-program-here", false), 0);
 
   EXPECT_TRUE(EndProcess(started.processId));
@@ -80,7 +87,7 @@ TEST(Process, EndsAProcessByIdAndFindsItByName) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_FALSE(ProcessIsRunning(started.processId));
-  EXPECT_EQ(FindProcessIdByExecutableName("platform_test_child", true), 0);
+  EXPECT_EQ(FindProcessIdByExecutableName(name, true), 0);
   EXPECT_EQ(WaitForExit(started.processId), 128 + 9);
 }
 

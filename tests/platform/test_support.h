@@ -51,4 +51,14 @@ class ScratchFolder {
   std::string path_;
 };
 
+// A copy of the child program under a name no other test uses, so that tests that look processes up by name can run
+// side by side. The copy is made in folder.
+inline std::string UniquelyNamedChild(const ScratchFolder& folder, const std::string& stem) {
+  std::string name = stem + "-" + std::to_string(getpid());
+  std::string path = folder.path() + "/" + name;
+  ProcessStart copy{"/bin/cp", {"cp", ChildProgram(), path}};
+  WaitForExit(StartProcess(copy).processId);
+  return path;
+}
+
 }  // namespace platform::testing
