@@ -1,0 +1,137 @@
+// The task lists and the option panels' working copies.
+//
+// Three threads use them: the main window's (adding, row actions, the panels' write-back, the batch start), the
+// welcome window's (its add-file button appends) and a batch's worker (which rewrites its items in place). Each list
+// has a lock of its own, and every access goes through it: callers get copies out, or change an item inside a
+// function that runs under the lock, so no item can be released or replaced while another thread uses it.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuvola {
+
+template <typename Item>
+class TaskList {
+ public:
+  // Adds a copy of item at the end. The caller keeps its own record.
+  void Append(const Item& item) {
+    std::lock_guard lock(mutex_);
+    items_.push_back(item);
+  }
+
+  int Count() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(items_.size());
+  }
+
+  // A copy of the item at the 1-based position, or nothing when there is none.
+  std::optional<Item> ItemAt(int position) const {
+    std::lock_guard lock(mutex_);
+    if (!Valid(position)) return std::nullopt;
+    return items_[Index(position)];
+  }
+
+  // Runs change on the item at the 1-based position under the list's lock; false when there is no such item.
+  bool UpdateAt(int position, const std::function<void(Item&)>& change) {
+    std::lock_guard lock(mutex_);
+    if (!Valid(position)) return false;
+    change(items_[Index(position)]);
+    return true;
+  }
+
+  // Releases the item at the 1-based position; the later items move up one position.
+  bool RemoveAt(int position) {
+    std::lock_guard lock(mutex_);
+    if (!Valid(position)) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Index(position)));
+    return true;
+  }
+
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    items_.clear();
+  }
+
+  // The 1-based position of the first item whose itemId equals id byte for byte, or -1.
+  int FindById(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    return FindLocked(id);
+  }
+
+  // Runs change on the first item whose itemId equals id, under the list's lock; false when none matches.
+  bool UpdateFirstById(std::string_view id, const std::function<void(Item&)>& change) {
+    std::lock_guard lock(mutex_);
+    int position = FindLocked(id);
+    if (position < 0) return false;
+    change(items_[Index(position)]);
+    return true;
+  }
+
+  // Replaces the first item whose itemId equals replacement's with a copy of it; false when none matches.
+  bool ReplaceFirstById(const Item& replacement) {
+    return UpdateFirstById(replacement.common.itemId, [&](Item& item) { item = replacement; });
+  }
+
+  // A copy of every item, in list order.
+  std::vector<Item> Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return items_;
+  }
+
+ private:
+  bool Valid(int position) const { return position >= 1 && position <= static_cast<int>(items_.size()); }
+  static std::size_t Index(int position) { return static_cast<std::size_t>(position - 1); }
+
+  int FindLocked(std::string_view id) const {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (items_[i].common.itemId == id) return static_cast<int>(i + 1);
+    }
+    return -1;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Item> items_;
+};
+
+// An option panel's working copy: the item last loaded into the panel. Its itemId is "" until the first Load.
+template <typename Item>
+class WorkingCopy {
+ public:
+  // Discards the working copy's contents and makes it a copy of item.
+  void Load(const Item& item) {
+    std::lock_guard lock(mutex_);
+    item_ = item;
+  }
+
+  Item Get() const {
+    std::lock_guard lock(mutex_);
+    return item_;
+  }
+
+  // Changes one field of the working copy, then writes the whole copy back over the first item of list with the
+  // same itemId. When no item matches (nothing loaded yet, or the loaded item has left the list) the change stays in
+  // the working copy only. Nothing is redrawn. Returns true when a list item was replaced.
+  bool ChangeAndWriteBack(TaskList<Item>& list, const std::function<void(Item&)>& change) {
+    Item copy;
+    {
+      std::lock_guard lock(mutex_);
+      change(item_);
+      copy = item_;
+    }
+    return list.ReplaceFirstById(copy);
+  }
+
+  // Back to the start value: every text "", every number 0.
+  void Reset() { Load(Item{}); }
+
+ private:
+  mutable std::mutex mutex_;
+  Item item_{};
+};
+
+}  // namespace zuvola
