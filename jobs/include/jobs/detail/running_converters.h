@@ -1,0 +1,21 @@
+// The converters this program has started and not yet reaped, so that they can be ended when the program closes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace zuvola::detail {
+
+// Starts a converter from its command line with its output on a pipe and records its id while it runs. The start
+// and the record happen under one lock, so EndRunningConverters never misses a converter that has just started.
+platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
+                                               const std::string& workingFolder);
+
+// Drops the converter from the record and reaps it, waiting for it to end. The id leaves the record before the
+// reap: until it is reaped the id stays reserved for the ended process, so it is never given to another one while it
+// is still recorded. Returns the exit code as platform::WaitForExit does.
+int ReapConverterProcess(int processId);
+
+}  // namespace zuvola::detail

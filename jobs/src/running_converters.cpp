@@ -1,0 +1,56 @@
+#include "jobs/detail/running_converters.h"
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "jobs/tool_runner.h"
+
+namespace zuvola {
+namespace {
+
+std::mutex& RecordLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::set<int>& RunningIds() {
+  static std::set<int> ids;
+  return ids;
+}
+
+}  // namespace
+
+namespace detail {
+
+platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
+                                               const std::string& workingFolder) {
+  std::lock_guard<std::mutex> guard(RecordLock());
+  platform::StartedProcess started = platform::StartCommandLine(executable, commandLine, workingFolder, true);
+  if (started.processId != 0) RunningIds().insert(started.processId);
+  return started;
+}
+
+int ReapConverterProcess(int processId) {
+  {
+    std::lock_guard<std::mutex> guard(RecordLock());
+    RunningIds().erase(processId);
+  }
+  return platform::WaitForExit(processId);
+}
+
+}  // namespace detail
+
+std::vector<int> RunningConverterIds() {
+  std::lock_guard<std::mutex> guard(RecordLock());
+  return {RunningIds().begin(), RunningIds().end()};
+}
+
+void EndRunningConverters() {
+  // The lock is held while the signals go out: a recorded id is not reaped before it is dropped from the record, so
+  // every id signalled here still belongs to the converter that was started under it.
+  std::lock_guard<std::mutex> guard(RecordLock());
+  for (int processId : RunningIds()) platform::EndProcess(processId);
+}
+
+}  // namespace zuvola

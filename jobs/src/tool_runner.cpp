@@ -1,0 +1,138 @@
+#include "jobs/tool_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "jobs/detail/running_converters.h"
+#include "jobs/detail/tool_output.h"
+#include "platform/paths.h"
+
+namespace zuvola {
+namespace {
+
+// One read takes at most this many bytes, so every chunk is searched by itself as ffmpeg's cues expect.
+constexpr std::size_t kReadSize = 1023;
+
+// Without a process descriptor the runner looks at the tool's state this often while its pipe is quiet.
+constexpr int kExitCheckMilliseconds = 100;
+
+// One run's reading: the parsing state, the caller's callback and log.
+class OutputReader {
+ public:
+  OutputReader(int itemIndex, const ToolProgressCallback& callback, std::string* logOut)
+      : itemIndex_(itemIndex), callback_(callback), logOut_(logOut) {}
+
+  // Takes in the bytes of one read: steps d to j of a pass. An empty chunk is dropped unseen.
+  void TakeInRead(std::string_view bytes) {
+    std::string chunk = detail::ChunkFromRead(bytes);
+    if (chunk.empty()) return;
+    detail::TakeInChunk(state_, chunk);
+    if (callback_) callback_(itemIndex_, state_.statusText, state_.timeText, state_.durationText);
+    if (logOut_ != nullptr) {
+      logOut_->append(chunk);
+      logOut_->append("\r\n");
+    }
+  }
+
+ private:
+  int itemIndex_;
+  const ToolProgressCallback& callback_;
+  std::string* logOut_;
+  detail::ToolOutputState state_;
+};
+
+// The tool's folder with its trailing "/", or "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A descriptor that becomes readable when the process ends, or -1 when the system has none to give.
+int OpenProcessDescriptor(int processId) {
+  long descriptor = syscall(SYS_pidfd_open, processId, 0);
+  return descriptor < 0 ? -1 : static_cast<int>(descriptor);
+}
+
+// True when the tool has ended; it is left unreaped, so its id stays its own.
+bool ToolHasEnded(int processId) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+  return info.si_pid != 0;
+}
+
+// Reads what is left in the pipe once the tool has ended. Everything the tool wrote is in the pipe by now; a process
+// that the tool left behind may still hold the pipe open, so the reads stop when the pipe is empty, not at its end.
+void ReadRestOfPipe(int outputFd, OutputReader& reader) {
+  fcntl(outputFd, F_SETFL, fcntl(outputFd, F_GETFL) | O_NONBLOCK);
+  char buffer[kReadSize + 1];
+  while (true) {
+    ssize_t got = read(outputFd, buffer, kReadSize);
+    if (got > 0) {
+      reader.TakeInRead(std::string_view(buffer, static_cast<std::size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+// The reading loop: blocks in poll until output arrives or the tool ends; reads at most kReadSize bytes a pass.
+void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
+  int processFd = OpenProcessDescriptor(processId);
+  pollfd watched[2] = {{outputFd, POLLIN, 0}, {processFd, POLLIN, 0}};
+  const int timeout = processFd >= 0 ? -1 : kExitCheckMilliseconds;
+  char buffer[kReadSize + 1];
+
+  while (true) {
+    int ready = poll(watched, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      ssize_t got = read(outputFd, buffer, kReadSize);
+      if (got > 0) {
+        reader.TakeInRead(std::string_view(buffer, static_cast<std::size_t>(got)));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      break;  // end of the pipe: the tool and everything it started have closed it
+    }
+    bool ended = processFd >= 0 ? (watched[1].revents & POLLIN) != 0 : ToolHasEnded(processId);
+    if (ended) {
+      ReadRestOfPipe(outputFd, reader);
+      break;
+    }
+  }
+  if (processFd >= 0) close(processFd);
+}
+
+}  // namespace
+
+void RunToolWithPipe(const std::string& exePath, int itemIndex, const std::string& argumentLine,
+                     const ToolProgressCallback& callback, int* processIdOut, std::string* logOut) {
+  if (logOut != nullptr) logOut->clear();
+  if (processIdOut != nullptr) *processIdOut = 0;
+
+  if (!platform::PathExists(exePath)) {
+    if (logOut != nullptr) *logOut = exePath + " 不存在";
+    if (callback) callback(itemIndex, "", "", "");
+    return;
+  }
+
+  platform::StartedProcess tool = detail::StartConverterProcess(exePath, argumentLine, FolderOf(exePath));
+  if (tool.processId == 0) return;  // nothing was started, so nothing ever writes to the pipe
+  if (processIdOut != nullptr) *processIdOut = tool.processId;
+
+  OutputReader reader(itemIndex, callback, logOut);
+  ReadUntilToolEnds(tool.outputFd, tool.processId, reader);
+  close(tool.outputFd);
+  detail::ReapConverterProcess(tool.processId);
+}
+
+}  // namespace zuvola

@@ -1,0 +1,94 @@
+// A stand-in converter for the runner's tests. Each argument after the program name is one step:
+//   out:<text>    writes text to standard output (escapes \n \r \0 \\ \xHH) and waits until the reader has taken
+//                 it, so that the next write arrives in a read of its own
+//   quick:<text>  the same without waiting
+//   err:<text>    writes text to standard error, waiting as out: does
+//   args          writes every argument, the program-name slot included, as "[arg]" and a LF
+//   cwd           writes the current folder and a LF
+//   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
+//   sleep:<ms>    pauses
+//   wait          pauses until ended from outside
+//   exit:<code>   ends with that code
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    if (c == 'n') out += '\n';
+    else if (c == 'r') out += '\r';
+    else if (c == '0') out += '\0';
+    else if (c == 'x' && i + 2 < text.size() + 1) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else out += c;
+  }
+  return out;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = write(fd, bytes.data() + done, bytes.size() - done);
+    if (got <= 0) std::exit(90);
+    done += static_cast<std::size_t>(got);
+  }
+}
+
+// Waits until the pipe behind fd is empty, that is until the runner has read everything written so far.
+void WaitUntilTaken(int fd) {
+  int waiting = 0;
+  while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) usleep(1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view step = argv[i];
+    auto after = [&](std::string_view prefix) { return step.substr(prefix.size()); };
+    if (step.starts_with("out:")) {
+      WriteAll(1, Unescape(after("out:")));
+      WaitUntilTaken(1);
+    } else if (step.starts_with("quick:")) {
+      WriteAll(1, Unescape(after("quick:")));
+    } else if (step.starts_with("err:")) {
+      WriteAll(2, Unescape(after("err:")));
+      WaitUntilTaken(2);
+    } else if (step == "args") {
+      std::string all;
+      for (int a = 0; a < argc; ++a) all += "[" + std::string(argv[a]) + "]\n";
+      WriteAll(1, all);
+    } else if (step == "cwd") {
+      char folder[4096];
+      WriteAll(1, std::string(getcwd(folder, sizeof folder) ? folder : "?") + "\n");
+    } else if (step.starts_with("hold:")) {
+      int milliseconds = std::atoi(std::string(after("hold:")).c_str());
+      pid_t holder = fork();
+      if (holder == 0) {
+        usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        _exit(0);
+      }
+      WriteAll(1, "holder=" + std::to_string(holder) + "\n");
+    } else if (step.starts_with("sleep:")) {
+      usleep(static_cast<useconds_t>(std::atoi(std::string(after("sleep:")).c_str())) * 1000);
+    } else if (step == "wait") {
+      while (true) pause();
+    } else if (step.starts_with("exit:")) {
+      return std::atoi(std::string(after("exit:")).c_str());
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,79 @@
+// PdfTool: compresses one PDF file.
+//
+// The PDF batch runs it with this command line (after the empty program name): 0, the source path, two empty
+// arguments, the output path, the quality (1-100) and 0. The first, third, fourth and last arguments are kept for
+// the line's fixed shape and carry nothing. Errors go to standard error with a non-zero exit code, and leave no
+// output file behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "pdf_compression.h"
+
+namespace {
+
+using zuvola::pdftool::CompressionRequest;
+
+constexpr int kArgumentCount = 8;  // the program-name slot and seven arguments
+constexpr int kWrongArguments = 2;
+constexpr int kFailed = 1;
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "PdfTool: %s\n", message.c_str());
+  return code;
+}
+
+// The path as an absolute path, resolved against the current folder.
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::string folder(4096, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return path;
+  folder.resize(folder.find('\0'));
+  return folder + "/" + path;
+}
+
+bool ParseQuality(std::string_view text, int& quality) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quality);
+  return error == std::errc() && end == text.data() + text.size() && quality >= 1 && quality <= 100;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != kArgumentCount) {
+    return Fail(kWrongArguments, "参数错误。用法：PdfTool 0 <源文件> \"\" \"\" <输出文件> <质量 1-100> 0");
+  }
+  CompressionRequest request;
+  request.sourcePath = Absolute(argv[2]);
+  request.outputPath = Absolute(argv[5]);
+  if (!ParseQuality(argv[6], request.quality)) {
+    return Fail(kWrongArguments, std::string("质量必须是 1 到 100 的整数，而不是 \"") + argv[6] + "\"");
+  }
+  if (std::string_view(argv[2]).empty() || std::string_view(argv[5]).empty()) {
+    return Fail(kWrongArguments, "源文件和输出文件都不能为空");
+  }
+
+  struct stat source {};
+  if (stat(request.sourcePath.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+    return Fail(kFailed, "源文件不存在：" + request.sourcePath);
+  }
+  if (access(request.sourcePath.c_str(), R_OK) != 0) return Fail(kFailed, "源文件无法读取：" + request.sourcePath);
+  if (!zuvola::pdftool::LooksLikePdf(request.sourcePath)) return Fail(kFailed, "源文件不是 PDF 文件：" + request.sourcePath);
+  if (request.outputPath == request.sourcePath || SameFile(request.outputPath, request.sourcePath)) {
+    return Fail(kFailed, "输出文件不能是源文件：" + request.outputPath);
+  }
+
+  zuvola::pdftool::CompressionResult result = zuvola::pdftool::CompressPdf(request);
+  if (!result.ok) return Fail(kFailed, result.message);
+  return 0;
+}
