@@ -1,0 +1,415 @@
+#include "updater/http_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "detail/curl_common.h"
+#include "detail/http_transfer.h"
+#include "platform/paths.h"
+#include "updater/charset.h"
+#include "updater/web_text.h"
+
+namespace zuvola {
+
+namespace detail {
+
+// What an open request holds: its verb, address parts and headers, and once sent its transfer.
+struct HttpRequestState {
+  std::string verb;
+  std::string path;
+  RequestHeaderList headers;
+  bool followRedirects = true;
+  CurlList headerList;
+  std::string body;
+  std::unique_ptr<PulledTransfer> transfer;
+};
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t kUploadChunk = 2048;
+constexpr std::size_t kFileReadSize = 5120;
+constexpr std::size_t kMemoryReadSize = 10240;
+constexpr int kOptionDisableFeature = 63;
+constexpr std::uint32_t kDisableRedirects = 2;
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The part of the address after "http://" or "https://" (letter case ignored), or the whole address.
+std::string_view AfterScheme(std::string_view address) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (address.size() >= scheme.size() && EqualsIgnoringCase(address.substr(0, scheme.size()), scheme)) {
+      return address.substr(scheme.size());
+    }
+  }
+  return address;
+}
+
+bool StartsWithHttps(std::string_view address) {
+  return address.size() >= 5 && EqualsIgnoringCase(address.substr(0, 5), "https");
+}
+
+// The leading decimal digits of text as a number; 0 when there are none.
+std::int64_t LeadingNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return 0;
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > (INT64_MAX - 9) / 10) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// The upload's read routine: hands the body over in the planned chunks and reports before each full chunk the
+// bytes handed over before it.
+struct UploadSource {
+  std::string_view body;
+  std::vector<std::size_t> chunks;
+  std::size_t chunkIndex = 0;
+  std::size_t chunkOffset = 0;
+  std::size_t handed = 0;
+  bool startsWithRemainder = false;
+  detail::TransferProgressReporter* progress = nullptr;
+
+  static size_t OnRead(char* buffer, size_t size, size_t count, void* self) {
+    auto* source = static_cast<UploadSource*>(self);
+    if (source->chunkIndex >= source->chunks.size()) return 0;
+    bool fullChunk = source->chunkIndex > 0 || !source->startsWithRemainder;
+    if (source->chunkOffset == 0 && fullChunk) source->progress->SetDone(static_cast<std::int64_t>(source->handed));
+    std::size_t chunk = source->chunks[source->chunkIndex];
+    std::size_t n = std::min(size * count, chunk - source->chunkOffset);
+    source->body.copy(buffer, n, source->handed);
+    source->handed += n;
+    source->chunkOffset += n;
+    if (source->chunkOffset == chunk) {
+      ++source->chunkIndex;
+      source->chunkOffset = 0;
+    }
+    return n;
+  }
+};
+
+void ApplyVerb(CURL* handle, const std::string& verb, std::size_t bodyLength) {
+  if (verb == "HEAD") {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    return;
+  }
+  if (verb == "GET" && bodyLength == 0) {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (verb == "POST" || verb == "PUT" || bodyLength > 0) {
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+  }
+  if (verb != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+}
+
+void CloseRequest(HttpClient& client) { client.requestHandle.reset(); }
+
+void CloseSession(HttpClient& client) {
+  CloseRequest(client);
+  client.connectionHandle.reset();
+  if (client.sessionHandle != nullptr) {
+    curl_easy_cleanup(static_cast<CURL*>(client.sessionHandle));
+    client.sessionHandle = nullptr;
+  }
+}
+
+}  // namespace
+
+HttpClient::HttpClient() { platformSupported = detail::EnsureCurlReady() ? 1 : 0; }
+
+HttpClient::~HttpClient() { HttpClientClose(*this); }
+
+std::string UrlHost(std::string_view address, bool keepPort) {
+  std::string lower = AsciiLower(address);
+  std::string_view rest = AfterScheme(lower);
+  std::string host(rest.substr(0, rest.find('/')));
+  if (!keepPort) host = host.substr(0, host.find(':'));
+  return host;
+}
+
+int UrlPort(std::string_view address) {
+  std::string host = UrlHost(address, true);
+  std::size_t colon = host.find(':');
+  if (colon == std::string::npos) return StartsWithHttps(address) ? 443 : 80;
+  return static_cast<int>(LeadingNumber(std::string_view(host).substr(colon + 1)) & 0xFFFF);
+}
+
+std::string UrlPath(std::string_view address) {
+  std::string_view rest = AfterScheme(address);
+  std::size_t slash = rest.find('/');
+  return slash == std::string_view::npos ? std::string("/") : std::string(rest.substr(slash));
+}
+
+std::vector<std::size_t> UploadChunkSizes(std::size_t length) {
+  std::vector<std::size_t> sizes;
+  if (length % kUploadChunk != 0) sizes.push_back(length % kUploadChunk);
+  for (std::size_t i = 0; i < length / kUploadChunk; ++i) sizes.push_back(kUploadChunk);
+  return sizes;
+}
+
+void HttpClientDestroy(HttpClient& client) { HttpClientClose(client); }
+
+std::unique_ptr<HttpClient> HttpClientClone(const HttpClient& client) {
+  auto copy = std::make_unique<HttpClient>();
+  copy->platformSupported = client.platformSupported;
+  copy->proxy = client.proxy;
+  copy->proxyUser = client.proxyUser;
+  copy->proxyPassword = client.proxyPassword;
+  copy->serverUser = client.serverUser;
+  copy->serverPassword = client.serverPassword;
+  copy->rawResponseHeaders = client.rawResponseHeaders;
+  copy->cachedBody = client.cachedBody;
+  return copy;
+}
+
+bool HttpClientSetOption(HttpClient& client, int optionId, std::uint32_t value) {
+  if (!client.requestHandle) return false;
+  if (optionId == kOptionDisableFeature && (value & kDisableRedirects) != 0) {
+    client.requestHandle->followRedirects = false;
+    return true;
+  }
+  return false;
+}
+
+int HttpClientSetProxy(HttpClient& client, std::string_view proxy, std::string_view user, std::string_view password) {
+  client.proxy = proxy;
+  client.proxyUser = user;
+  client.proxyPassword = password;
+  return client.platformSupported;
+}
+
+bool HttpClientSetTimeouts(HttpClient& client, long ms) {
+  if (client.sessionHandle == nullptr) return false;
+  client.timeoutMs = ms;
+  return true;
+}
+
+int HttpClientSetServerCredentials(HttpClient& client, std::string_view user, std::string_view password) {
+  client.serverUser = user;
+  client.serverPassword = password;
+  return client.platformSupported;
+}
+
+int HttpClientOpen(HttpClient& client, std::string_view verb, std::string_view address, long timeoutMs) {
+  bool secure = AsciiLower(address.substr(0, 5)) == "https";
+  if (client.sessionHandle == nullptr) client.sessionHandle = detail::NewCurlEasy().release();
+  if (client.sessionHandle == nullptr) return 0;
+  if (timeoutMs >= 0) HttpClientSetTimeouts(client, timeoutMs);
+
+  client.connectionHandle.reset();
+  std::string host = UrlHost(address, false);
+  if (host.empty()) {
+    CloseSession(client);
+    return 0;
+  }
+  client.connectionHandle = std::make_unique<HttpConnection>(HttpConnection{host, UrlPort(address), secure});
+  if (client.connectionHandle->port == 0) client.connectionHandle->port = secure ? 443 : 80;
+
+  CloseRequest(client);
+  client.requestHandle = std::make_unique<detail::HttpRequestState>();
+  client.requestHandle->verb = AsciiUpper(verb);
+  client.requestHandle->path = UrlPath(address);
+  return client.platformSupported;
+}
+
+bool HttpClientAddHeader(HttpClient& client, std::string_view name, std::string_view value) {
+  if (!client.requestHandle || name.empty()) return false;
+  client.requestHandle->headers.Set(name, value);
+  return true;
+}
+
+std::string HttpClientTextBefore(std::string_view text, std::string_view search, int start, bool ignoreCase) {
+  return TextBeforeFirstB(text, search, start, ignoreCase);
+}
+
+void HttpClientAddHeaderLines(HttpClient& client, std::string_view text) {
+  for (const std::string& line : SplitText(text, "\r\n")) {
+    std::string name = TrimBlanks(HttpClientTextBefore(line, ":"));
+    if (name.empty()) continue;
+    std::string value = TrimBlanks(RemoveAll(line, name + ":", true));
+    HttpClientAddHeader(client, name, value);
+  }
+}
+
+int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRoutine routine, int userValue) {
+  client.rawResponseHeaders.clear();
+  client.cachedBody.clear();
+  if (!client.requestHandle || !client.connectionHandle || client.sessionHandle == nullptr) return 0;
+  auto* handle = static_cast<CURL*>(client.sessionHandle);
+  detail::HttpRequestState& request = *client.requestHandle;
+  request.transfer.reset();
+  curl_easy_reset(handle);
+  detail::ApplyCommonOptions(handle);
+  if (client.timeoutMs >= 0) {
+    detail::ApplyTimeouts(handle, client.timeoutMs);
+  } else {
+    detail::ApplyDefaultTimeouts(handle);
+  }
+  const HttpConnection& connection = *client.connectionHandle;
+  std::string url = std::string(connection.secure ? "https://" : "http://") + connection.host + ":" +
+                    std::to_string(connection.port) + request.path;
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  if (!client.proxy.empty()) curl_easy_setopt(handle, CURLOPT_PROXY, client.proxy.c_str());
+  if (!client.proxyUser.empty()) {
+    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, client.proxyUser.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, client.proxyPassword.c_str());
+  }
+  if (!client.serverUser.empty()) {
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(handle, CURLOPT_USERNAME, client.serverUser.c_str());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, client.serverPassword.c_str());
+  }
+  request.headerList = request.headers.ToCurlList();
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, request.headerList.get());
+
+  request.body = std::string(body);
+  detail::TransferProgressReporter progress(routine, userValue, static_cast<std::int64_t>(body.size()));
+  UploadSource source;
+  source.body = request.body;
+  source.chunks = UploadChunkSizes(request.body.size());
+  source.startsWithRemainder = request.body.size() % kUploadChunk != 0;
+  source.progress = &progress;
+  ApplyVerb(handle, request.verb, request.body.size());
+  if (!request.body.empty()) {
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &UploadSource::OnRead);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &source);
+  }
+
+  request.transfer = std::make_unique<detail::PulledTransfer>(handle, request.followRedirects);
+  bool answered = request.transfer->WaitForHeaders();
+  progress.End();
+  // The read routine must not outlive this call; the upload is over once the answer's headers are in.
+  curl_easy_setopt(handle, CURLOPT_READDATA, nullptr);
+  curl_easy_setopt(handle, CURLOPT_READFUNCTION, nullptr);
+  client.rawResponseHeaders = request.transfer->Headers().RawBlock();
+  if (!answered) {
+    request.transfer.reset();
+    return 0;
+  }
+  return client.platformSupported;
+}
+
+bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
+                              TransferProgressRoutine routine, int userValue) {
+  if (!platform::IsDirectory(folder)) return false;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  std::int64_t total = LeadingNumber(HttpClientGetHeader(client, "Content-Length"));
+  if (total <= 0) return false;
+  detail::TransferProgressReporter progress(routine, userValue, total);
+  std::string path = folder + std::string(fileName);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file != nullptr && client.requestHandle && client.requestHandle->transfer) {
+    char buffer[kFileReadSize + 4];
+    while (true) {
+      std::size_t read = client.requestHandle->transfer->Read(buffer, kFileReadSize);
+      if (read < 1) break;
+      std::fwrite(buffer, 1, read, file);
+      progress.AddDone(static_cast<std::int64_t>(read));
+    }
+  }
+  progress.End();
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+std::string HttpClientReadBody(HttpClient& client) {
+  if (client.cachedBody.empty() && client.requestHandle && client.requestHandle->transfer) {
+    std::string buffer(kMemoryReadSize + 4, '\0');
+    while (true) {
+      std::size_t read = client.requestHandle->transfer->Read(buffer.data(), kMemoryReadSize);
+      if (read < 1) break;
+      client.cachedBody.append(buffer.data(), read);
+    }
+  }
+  return client.cachedBody;
+}
+
+std::string HttpClientReadBodyToMemory(HttpClient& client) {
+  HttpClientReadBody(client);
+  return Utf8BytesToGbkText(client.cachedBody);
+}
+
+std::string HttpClientGetHeader(const HttpClient& client, std::string_view name) {
+  std::string headers = ValidProgramText(client.rawResponseHeaders);
+  if (name.empty()) return headers;
+  std::size_t at = headers.find(std::string(name) + ":");
+  if (at == std::string::npos) return headers;
+  // The value starts two characters after the colon: the colon and the one blank that servers put there.
+  std::size_t start = std::min(at + name.size() + 2, headers.size());
+  std::size_t end = headers.find("\r\n", start);
+  return headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string HttpClientGetLocation(const HttpClient& client) {
+  std::string headers = ValidProgramText(client.rawResponseHeaders);
+  std::size_t at = headers.find("Location");
+  if (at == std::string::npos) return {};
+  std::size_t start = std::min(at + 10, headers.size());
+  std::size_t end = headers.find("\r\n", start);
+  return headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string HttpClientGetCookies(const HttpClient& client, std::string_view name, bool valueOnly, int cut) {
+  std::string headers = ValidProgramText(client.rawResponseHeaders);
+  std::string all;
+  std::string result;
+  bool matched = false;
+  for (std::size_t at = headers.find("Set-Cookie"); at != std::string::npos;
+       at = headers.find("Set-Cookie", at + 1)) {
+    std::size_t start = std::min(at + 12, headers.size());
+    std::size_t lineEnd = headers.find("\r\n", start);
+    if (lineEnd == std::string::npos) lineEnd = headers.size();
+    // The cookie runs to its first ";" and the character after it, within its own line.
+    std::size_t semicolon = headers.find(';', start);
+    std::size_t end = semicolon != std::string::npos && semicolon < lineEnd ? std::min(semicolon + 2, lineEnd)
+                                                                            : lineEnd;
+    std::string cookie = headers.substr(start, end - start);
+    std::size_t equals = cookie.find('=');
+    std::string cookieName = equals == std::string::npos ? cookie : cookie.substr(0, equals);
+    if (!matched && !name.empty() && cookieName == name) {
+      matched = true;
+      result = valueOnly ? TextBetweenB(cookie, "=", ";") : cookie;
+    }
+    all += cookie;
+  }
+  if (!matched) result = all;
+  std::size_t remove = cut > 0 ? std::min<std::size_t>(static_cast<std::size_t>(cut), result.size()) : 0;
+  result.resize(result.size() - remove);
+  return result;
+}
+
+int HttpClientClose(HttpClient& client) {
+  CloseSession(client);
+  client.proxy.clear();
+  client.proxyUser.clear();
+  client.proxyPassword.clear();
+  client.serverUser.clear();
+  client.serverPassword.clear();
+  client.rawResponseHeaders.clear();
+  client.cachedBody.clear();
+  return client.platformSupported;
+}
+
+}  // namespace zuvola

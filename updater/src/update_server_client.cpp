@@ -1,0 +1,166 @@
+#include "updater/update_server_client.h"
+
+#include "updater/charset.h"
+#include "updater/json_object.h"
+#include "updater/network_settings.h"
+#include "updater/web_request.h"
+
+namespace zuvola {
+namespace {
+
+constexpr const char* kNoDataMessage = "无数据返回";
+constexpr const char* kParseFailedMessage = "数据解析失败";
+constexpr const char* kUnknownErrorMessage = "未知错误";
+constexpr const char* kFilesSameMessage = "文件一致,无须更新";
+constexpr const char* kNoUpdateMessage = "无须更新";
+
+constexpr int kVerbGet = 0;
+constexpr int kVerbPost = 1;
+
+// Sends one request with the web request's defaults and returns the answer as program text up to its first zero
+// byte. The HTTP status is not looked at: whatever body comes back is the answer.
+std::string AskServer(const std::string& url, int verb, const std::string& body) {
+  WebRequestArguments request;
+  request.url = url;
+  request.verb = verb;
+  request.body = body;
+  std::string answer = ConvertCharset(SendWebRequest(request));
+  return answer.substr(0, answer.find('\0'));
+}
+
+// Appends one entry per element of the array member to entries, fields read as texts ("" when missing).
+void AppendServerFileEntries(const JsonObject& answer, const std::string& member,
+                             std::vector<ServerFileEntry>& entries) {
+  int n = JsonObjectGetCount(answer, member);
+  for (int i = 1; i <= n; ++i) {
+    std::string element = member + "[" + std::to_string(i - 1) + "]";
+    ServerFileEntry entry;
+    entry.pathName = JsonObjectGetText(answer, element + ".pathName");
+    entry.url = JsonObjectGetText(answer, element + ".url");
+    entry.md5 = JsonObjectGetText(answer, element + ".md5");
+    entries.push_back(entry);
+  }
+}
+
+}  // namespace
+
+UpdateServerClient UpdateServerClientConstruct() {
+  UpdateServerClient client;
+  client.baseUrl = CurrentNetworkSettings().updateServer;
+  return client;
+}
+
+void UpdateServerClientDestroy(UpdateServerClient& client) {
+  client.key.clear();
+  client.baseUrl.clear();
+}
+
+UpdateServerClient UpdateServerClientClone(const UpdateServerClient& client) { return client; }
+
+void UpdateServerClientSetKey(UpdateServerClient& client, const std::string& key) { client.key = key; }
+
+int UpdateServerClientCheck(const UpdateServerClient& client, const std::optional<std::string>& list,
+                            std::vector<ServerFileEntry>& entries, std::string& param, int& flush, int& tip,
+                            std::string& message) {
+  // Steps 1 to 3: the request, with the list's JSON text in the body as it is.
+  std::string sentList = list.value_or("[{}]");
+  std::string text = AskServer(client.baseUrl + "/check", kVerbPost, "key=" + client.key + "&list=" + sentList);
+  // Step 4.
+  if (text.empty()) {
+    message = kNoDataMessage;
+    return -1;
+  }
+  // Step 5.
+  JsonObject answer;
+  if (!JsonObjectParse(answer, text)) {
+    message = kParseFailedMessage;
+    return -1;
+  }
+  // Step 6.
+  std::string state = JsonObjectGetText(answer, "state");
+  // Step 7.
+  if (state == "0") {
+    std::string m = UnescapeUnicodeText(JsonObjectGetText(answer, "msg"));
+    if (m == kFilesSameMessage || m == kNoUpdateMessage) return 0;
+    message = m;
+    return -1;
+  }
+  // Step 8.
+  if (state == "1") {
+    param = JsonObjectGetText(answer, "param");
+    flush = JsonObjectGetText(answer, "flush") == "1" ? 1 : 0;
+    tip = JsonObjectGetText(answer, "tip") == "1" ? 1 : 0;
+    AppendServerFileEntries(answer, "list", entries);
+    return 1;
+  }
+  // Step 9.
+  message = kUnknownErrorMessage;
+  return -1;
+}
+
+int UpdateServerClientLog(const UpdateServerClient& client, std::string& logText, std::string& message) {
+  std::string text = AskServer(client.baseUrl + "/log?key=" + client.key, kVerbGet, "");
+  if (text.empty()) {
+    message = kNoDataMessage;
+    return -1;
+  }
+  JsonObject answer;
+  if (!JsonObjectParse(answer, text)) {
+    message = kParseFailedMessage;
+    return -1;
+  }
+  if (JsonObjectGetText(answer, "state") == "0") {
+    message = JsonObjectGetText(answer, "msg");
+    return 0;
+  }
+  logText = JsonObjectGetText(answer, "msg");
+  return 1;
+}
+
+int UpdateServerClientVersion(const UpdateServerClient& client, const std::string& mark, std::string& name,
+                              std::string& version, std::string& message) {
+  std::string text = AskServer(client.baseUrl + "/version" + "?key=" + client.key + "&mark=" + mark, kVerbGet, "");
+  JsonObject answer;
+  if (!JsonObjectParse(answer, text)) {
+    message = kParseFailedMessage;
+    return -1;
+  }
+  std::string state = JsonObjectGetText(answer, "state");
+  if (state == "1") {
+    name = JsonObjectGetText(answer, "msg.name");
+    version = JsonObjectGetText(answer, "msg.version");
+    return 1;
+  }
+  if (state == "0") {
+    message = JsonObjectGetText(answer, "msg");
+    return 0;
+  }
+  message = text;
+  return -1;
+}
+
+int UpdateServerClientSource(const UpdateServerClient& client, const std::string& srcmark,
+                             const std::string& dstmark, std::vector<ServerFileEntry>& srclist,
+                             std::vector<ServerFileEntry>& dstlist, std::string& message) {
+  std::string text = AskServer(
+      client.baseUrl + "/source?key=" + client.key + "&srcmark=" + srcmark + "&dstmark=" + dstmark, kVerbGet, "");
+  JsonObject answer;
+  if (!JsonObjectParse(answer, text)) {
+    message = kParseFailedMessage;
+    return -1;
+  }
+  std::string state = JsonObjectGetText(answer, "state");
+  if (state == "1") {
+    AppendServerFileEntries(answer, "srclist", srclist);
+    AppendServerFileEntries(answer, "dstlist", dstlist);
+    return 1;
+  }
+  if (state == "0") {
+    message = JsonObjectGetText(answer, "msg");
+    return 0;
+  }
+  message = text;
+  return -1;
+}
+
+}  // namespace zuvola
