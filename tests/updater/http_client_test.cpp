@@ -1,1 +1,251 @@
+#include "updater/http_client.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/paths.h"
+#include "test_servers.h"
+
+namespace zuvola {
+namespace {
+
+using testing::LocalHttpServer;
+using testing::TempFolder;
+
+struct ProgressReport {
+  int userValue;
+  std::int64_t total;
+  std::int64_t done;
+};
+
+// Progress routines are plain functions, so the reports of a test go into one shared record.
+struct ProgressRecord {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<ProgressReport> reports;
+
+  static void Routine(int userValue, const std::int64_t* total, const std::int64_t* done, const std::int64_t*) {
+    ProgressRecord& record = Instance();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.reports.push_back({userValue, *total, *done});
+    record.changed.notify_all();
+  }
+  static ProgressRecord& Instance() {
+    static ProgressRecord record;
+    return record;
+  }
+  // Waits (generously) for the report that ends a transfer: done equal to total.
+  std::vector<ProgressReport> WaitForFinal() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [this] {
+      return !reports.empty() && reports.back().done == reports.back().total;
+    });
+    return reports;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    reports.clear();
+  }
+};
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+TEST(HttpClientAddressTest, SplitsAddresses) {
+  struct Case {
+    std::string address;
+    std::string host;
+    std::string hostWithPort;
+    int port;
+    std::string path;
+  } cases[] = {
+      {"http://host:8080/a/b?x=1", "host", "host:8080", 8080, "/a/b?x=1"},
+      {"https://host", "host", "host", 443, "/"},
+      {"HTTPS://Host.Example/P", "host.example", "host.example", 443, "/P"},
+      {"host/file", "host", "host", 80, "/file"},
+      {"ftp://h/x", "ftp", "ftp:", 0, "//h/x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UrlHost(c.address, false), c.host) << c.address;
+    EXPECT_EQ(UrlHost(c.address, true), c.hostWithPort) << c.address;
+    EXPECT_EQ(UrlPort(c.address), c.port) << c.address;
+    EXPECT_EQ(UrlPath(c.address), c.path) << c.address;
+  }
+}
+
+TEST(HttpClientAddressTest, BodiesGoInTheRemainderThenFullChunks) {
+  EXPECT_EQ(UploadChunkSizes(5000), (std::vector<std::size_t>{904, 2048, 2048}));
+  EXPECT_EQ(UploadChunkSizes(4096), (std::vector<std::size_t>{2048, 2048}));
+  EXPECT_EQ(UploadChunkSizes(10), (std::vector<std::size_t>{10}));
+  EXPECT_TRUE(UploadChunkSizes(0).empty());
+}
+
+TEST(HttpClientHeaderTest, ReadsHeadersLocationAndCookiesWithTheirQuirks) {
+  HttpClient client;
+  client.rawResponseHeaders =
+      "HTTP/1.1 302 Found\r\nContent-Length: 1234\r\nLocation: /next\r\n"
+      "Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; HttpOnly\r\nSet-Cookie: c=3\r\n\r\n";
+  EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "1234");
+  EXPECT_EQ(HttpClientGetHeader(client, "content-length"), client.rawResponseHeaders);
+  EXPECT_EQ(HttpClientGetHeader(client, ""), client.rawResponseHeaders);
+  EXPECT_EQ(HttpClientGetLocation(client), "/next");
+  EXPECT_EQ(HttpClientGetCookies(client, "b"), "b=2; ");
+  EXPECT_EQ(HttpClientGetCookies(client, "b", true), "2");
+  EXPECT_EQ(HttpClientGetCookies(client, "zz"), "a=1; b=2; c=3");
+  EXPECT_EQ(HttpClientGetCookies(client, "a", false, 2), "a=1");
+  client.rawResponseHeaders = "HTTP/1.1 200 OK\r\nContent-Length:1234\r\n\r\n";
+  EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "234");
+  EXPECT_EQ(HttpClientGetLocation(client), "");
+}
+
+class HttpClientServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgressRecord::Instance().Clear();
+    server.Routes().Get("/file", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(content, "application/octet-stream");
+    });
+    server.Routes().Get("/chunked", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [this](std::size_t, httplib::DataSink& sink) {
+                                              sink.write(content.data(), content.size());
+                                              sink.done();
+                                              return true;
+                                            });
+    });
+    server.Routes().Get("/old", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("/file");
+    });
+    server.Routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("got " + std::to_string(request.body.size()) + " 中文", "text/plain");
+    });
+    server.Start();
+  }
+
+  std::string content = Pattern(300000);
+  LocalHttpServer server;
+  TempFolder folder;
+};
+
+TEST_F(HttpClientServerTest, DownloadsAFileWithProgressEndingAtTheTotal) {
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "get", server.BaseUrl() + "/file"), 1);
+  EXPECT_TRUE(HttpClientAddHeader(client, "Referer=/", ""));
+  EXPECT_TRUE(HttpClientAddHeader(client, "Accept", "*/*"));
+  HttpClientAddHeaderLines(client, "User-Agent: Test/1.0\r\nno colon\r\n x-one: 1 \r\n");
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  std::string target = folder.Path();
+  EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "got.bin", &ProgressRecord::Routine, 7));
+  EXPECT_EQ(target, folder.Path() + "/");
+
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/got.bin", saved));
+  EXPECT_TRUE(saved == content);
+  auto reports = ProgressRecord::Instance().WaitForFinal();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().total, 300000);
+  EXPECT_EQ(reports.back().done, 300000);
+  EXPECT_EQ(reports.back().userValue, 7);
+  for (const ProgressReport& report : reports) EXPECT_LE(report.done, report.total);
+
+  {
+    auto request = server.Requests().back();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.Header("Accept"), "*/*");
+    EXPECT_EQ(request.Header("User-Agent"), "Test/1.0");
+    EXPECT_EQ(request.Header("x-one"), "1");
+    EXPECT_EQ(request.Header("Content-Type"), "<none>");
+  }
+}
+
+TEST_F(HttpClientServerTest, SavesNothingWithoutContentLength) {
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/chunked"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  std::string target = folder.Path();
+  EXPECT_FALSE(HttpClientSaveBodyToFile(client, target, "none.bin", &ProgressRecord::Routine, 1));
+  EXPECT_FALSE(platform::PathExists(folder.Path() + "/none.bin"));
+  // The body is still there to be read into memory.
+  EXPECT_TRUE(HttpClientReadBody(client) == content);
+  EXPECT_TRUE(ProgressRecord::Instance().reports.empty());
+
+  std::string notAFolder = folder.Path() + "/missing";
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/file"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_FALSE(HttpClientSaveBodyToFile(client, notAFolder, "x.bin"));
+}
+
+TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/old"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(client.rawResponseHeaders.substr(0, 15), "HTTP/1.1 200 OK");
+  std::string target = folder.Path() + "/";
+  EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "r.bin"));
+  EXPECT_EQ(platform::FileSize(folder.Path() + "/r.bin"), 300000);
+
+  // A second request on the same client reuses its session.
+  ASSERT_EQ(HttpClientOpen(client, "POST", server.BaseUrl() + "/echo"), 1);
+  ASSERT_EQ(HttpClientSend(client, Pattern(5000), &ProgressRecord::Routine, 3), 1);
+  EXPECT_EQ(HttpClientReadBodyToMemory(client), "got 5000 中文");
+  EXPECT_EQ(HttpClientReadBody(client), "got 5000 中文");
+  auto reports = ProgressRecord::Instance().WaitForFinal();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().total, 5000);
+  EXPECT_EQ(reports.back().done, 5000);
+}
+
+TEST(HttpClientFailureTest, OpenAndSendFailWithoutAServer) {
+  HttpClient client;
+  EXPECT_EQ(HttpClientOpen(client, "GET", "http:///nothing"), 0);
+  EXPECT_EQ(client.sessionHandle, nullptr);
+  EXPECT_FALSE(HttpClientAddHeader(client, "A", "b"));
+  EXPECT_EQ(HttpClientSend(client, ""), 0);
+
+  // Nothing listens on port 9 of 127.0.0.1 in the test environment.
+  ASSERT_EQ(HttpClientOpen(client, "GET", "http://127.0.0.1:9/x", 2000), 1);
+  EXPECT_EQ(HttpClientSend(client, ""), 0);
+  EXPECT_EQ(HttpClientReadBody(client), "");
+
+  EXPECT_EQ(HttpClientSetProxy(client, "p:1", "u", "w"), 1);
+  std::unique_ptr<HttpClient> copy = HttpClientClone(client);
+  EXPECT_EQ(copy->proxyUser, "u");
+  EXPECT_EQ(copy->sessionHandle, nullptr);
+  EXPECT_EQ(HttpClientClose(client), 1);
+  EXPECT_EQ(client.proxy, "");
+  EXPECT_FALSE(HttpClientSetOption(client, 31, 0x3300));
+}
+
+TEST(HttpClientTlsTest, DownloadsOverHttpsOnlyFromATrustedServer) {
+  TempFolder folder;
+  ASSERT_TRUE(testing::MakeTestCertificates(folder.Path()));
+  LocalHttpServer server(folder.Path() + "/server.pem", folder.Path() + "/server.key");
+  server.Routes().Get("/f", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("tls body", "text/plain");
+  });
+  server.Start();
+
+  testing::UseSettingsText(folder.Path(), "");
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/f"), 1);
+  EXPECT_EQ(HttpClientSend(client, ""), 0);
+
+  testing::UseSettingsText(folder.Path(), "ca_file=" + folder.Path() + "/ca.pem\n");
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/f"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  std::string target = folder.Path();
+  EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "tls.txt"));
+  std::string saved;
+  EXPECT_TRUE(platform::ReadWholeFile(folder.Path() + "/tls.txt", saved));
+  EXPECT_EQ(saved, "tls body");
+  testing::UseSettingsText(folder.Path(), "");
+}
+
+}  // namespace
+}  // namespace zuvola

@@ -1,1 +1,206 @@
+#include "updater/update_server_client.h"
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "test_servers.h"
+
+namespace zuvola {
+namespace {
+
+using testing::LocalHttpServer;
+using testing::RawRecorder;
+
+const char* kUserAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// A server whose every endpoint answers with the text the test puts in answer.
+class ServerClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto reply = [this](const httplib::Request&, httplib::Response& response) {
+      std::lock_guard<std::mutex> lock(mutex);
+      response.set_content(answer, contentType);
+    };
+    for (const char* path : {"/check", "/log", "/version", "/source"}) {
+      server.Routes().Post(path, reply);
+      server.Routes().Get(path, reply);
+    }
+    server.Start();
+    client = UpdateServerClientConstruct();
+    client.baseUrl = server.BaseUrl();
+    UpdateServerClientSetKey(client, "0123456789abcdef0123456789abcdef");
+  }
+
+  void Answer(const std::string& text, const std::string& type = "application/json") {
+    std::lock_guard<std::mutex> lock(mutex);
+    answer = text;
+    contentType = type;
+  }
+
+  std::mutex mutex;
+  std::string answer;
+  std::string contentType;
+  LocalHttpServer server;
+  UpdateServerClient client;
+};
+
+struct CheckOutcome {
+  int result;
+  std::string message;
+  std::vector<ServerFileEntry> entries;
+  std::string param = "untouched";
+  int flush = -1;
+  int tip = -1;
+};
+
+CheckOutcome Check(const UpdateServerClient& client, std::vector<ServerFileEntry> entries = {}) {
+  CheckOutcome outcome;
+  outcome.message = "before";
+  outcome.entries = std::move(entries);
+  outcome.result = UpdateServerClientCheck(client, std::nullopt, outcome.entries, outcome.param, outcome.flush,
+                                           outcome.tip, outcome.message);
+  return outcome;
+}
+
+TEST(ServerClientRequestTest, CheckSendsKeyListAndHeadersAsTheServerExpects) {
+  RawRecorder recorder("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"state\":1}");
+  UpdateServerClient client = UpdateServerClientConstruct();
+  client.baseUrl = recorder.BaseUrl();
+  UpdateServerClientSetKey(client, "k1");
+  std::vector<ServerFileEntry> entries;
+  std::string param, message;
+  int flush = 0, tip = 0;
+  EXPECT_EQ(UpdateServerClientCheck(client, std::nullopt, entries, param, flush, tip, message), 1);
+  std::string list = R"([{"pathName":"/up.exe","md5":"ab"}])";
+  EXPECT_EQ(UpdateServerClientCheck(client, list, entries, param, flush, tip, message), 1);
+
+  auto requests = recorder.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  std::string url = recorder.BaseUrl() + "/check";
+  std::string expectedHead = "POST /check HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(recorder.Port()) +
+                             "\r\nAccept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kUserAgent +
+                             "\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  EXPECT_EQ(requests[0].substr(0, expectedHead.size()), expectedHead);
+  EXPECT_EQ(requests[0].substr(requests[0].find("\r\n\r\n") + 4), "key=k1&list=[{}]");
+  EXPECT_EQ(requests[1].substr(requests[1].find("\r\n\r\n") + 4), "key=k1&list=" + list);
+}
+
+TEST_F(ServerClientTest, CheckReadsAFileList) {
+  Answer(R"({"state":"1","param":"p","flush":1,"tip":"1","list":[)"
+         R"({"pathName":"sub/dir/a.dll","url":"http://h/a.dll","md5":"0123"},)"
+         R"({"pathName":"odd\\name.dll","url":"http://h/b"}]})");
+  CheckOutcome outcome = Check(client, {{"/kept", "u", "m"}});
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_EQ(outcome.message, "before");
+  EXPECT_EQ(outcome.param, "p");
+  EXPECT_EQ(outcome.flush, 1);
+  EXPECT_EQ(outcome.tip, 1);
+  ASSERT_EQ(outcome.entries.size(), 3u);
+  EXPECT_EQ(outcome.entries[0].pathName, "/kept");
+  EXPECT_EQ(outcome.entries[1].pathName, "sub/dir/a.dll");
+  EXPECT_EQ(outcome.entries[1].url, "http://h/a.dll");
+  EXPECT_EQ(outcome.entries[1].md5, "0123");
+  EXPECT_EQ(outcome.entries[2].pathName, "odd\\name.dll");
+  EXPECT_EQ(outcome.entries[2].md5, "");
+
+  Answer(R"({"state":1})");
+  outcome = Check(client);
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_TRUE(outcome.entries.empty());
+  EXPECT_EQ(outcome.param, "");
+  EXPECT_EQ(outcome.flush, 0);
+  EXPECT_EQ(outcome.tip, 0);
+}
+
+TEST_F(ServerClientTest, CheckTurnsEveryOtherAnswerIntoAResultAndMessage) {
+  struct Case {
+    std::string answer;
+    std::string contentType;
+    int result;
+    std::string message;
+  } cases[] = {
+      {R"({"state":0,"msg":"无须更新"})", "application/json", 0, "before"},
+      {R"({"state":"0","msg":"文件一致,无须更新"})", "application/json", 0, "before"},
+      {R"({"state":0,"msg":"\\u65e0\\u987b\\u66f4\\u65b0"})", "application/json", 0, "before"},
+      {R"({"state":0,"msg":"文件一致，无须更新"})", "application/json", -1, "文件一致，无须更新"},
+      {R"({"state":0,"msg":"密钥错误"})", "application/json", -1, "密钥错误"},
+      {R"({"state":true})", "application/json", -1, "未知错误"},
+      {R"({"state":2})", "application/json", -1, "未知错误"},
+      {R"({"msg":"x"})", "application/json", -1, "未知错误"},
+      {"<html><body>502 Bad Gateway</body></html>", "text/html", -1, "数据解析失败"},
+      {"null", "application/json", -1, "数据解析失败"},
+      {R"({"state":1)", "application/json", -1, "数据解析失败"},
+      {"", "text/plain", -1, "无数据返回"},
+  };
+  for (const Case& c : cases) {
+    Answer(c.answer, c.contentType);
+    CheckOutcome outcome = Check(client);
+    EXPECT_EQ(outcome.result, c.result) << c.answer;
+    EXPECT_EQ(outcome.message, c.message) << c.answer;
+    EXPECT_TRUE(outcome.entries.empty());
+    EXPECT_EQ(outcome.param, "untouched");
+  }
+}
+
+TEST(ServerClientRequestTest, UnreachableServerGivesNoData) {
+  UpdateServerClient client = UpdateServerClientConstruct();
+  client.baseUrl = "http://127.0.0.1:9";
+  CheckOutcome outcome = Check(client);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.message, "无数据返回");
+}
+
+TEST(ServerClientRequestTest, BaseAddressComesFromTheSettings) {
+  testing::TempFolder folder;
+  testing::UseSettingsText(folder.Path(), "update_server=https://updates.example.com//\n");
+  EXPECT_EQ(UpdateServerClientConstruct().baseUrl, "https://updates.example.com");
+  EXPECT_EQ(UpdateServerClientConstruct().key, "");
+  testing::UseSettingsText(folder.Path(), "");
+  UpdateServerClient client = UpdateServerClientConstruct();
+  EXPECT_EQ(client.baseUrl, "http://update-server.invalid");
+  UpdateServerClientSetKey(client, "k");
+  UpdateServerClient copy = UpdateServerClientClone(client);
+  UpdateServerClientDestroy(client);
+  EXPECT_EQ(copy.key, "k");
+}
+
+TEST_F(ServerClientTest, OtherEndpoints) {
+  std::string logText, message, name, version;
+  Answer(R"({"state":1,"msg":"log text"})");
+  EXPECT_EQ(UpdateServerClientLog(client, logText, message), 1);
+  EXPECT_EQ(logText, "log text");
+  Answer(R"({"state":0,"msg":"\\u65e0"})");
+  EXPECT_EQ(UpdateServerClientLog(client, logText, message), 0);
+  EXPECT_EQ(message, "\\u65e0");
+  Answer("");
+  EXPECT_EQ(UpdateServerClientLog(client, logText, message), -1);
+  EXPECT_EQ(message, "无数据返回");
+  EXPECT_EQ(server.Requests().back().method, "GET");
+  EXPECT_EQ(server.Requests().back().path, "/log");
+
+  Answer(R"({"state":"1","msg":{"name":"up","version":"2.0"}})");
+  EXPECT_EQ(UpdateServerClientVersion(client, "m1", name, version, message), 1);
+  EXPECT_EQ(name, "up");
+  EXPECT_EQ(version, "2.0");
+  Answer(R"({"state":"x"})");
+  EXPECT_EQ(UpdateServerClientVersion(client, "m1", name, version, message), -1);
+  EXPECT_EQ(message, R"({"state":"x"})");
+  Answer("");
+  EXPECT_EQ(UpdateServerClientVersion(client, "m1", name, version, message), -1);
+  EXPECT_EQ(message, "数据解析失败");
+
+  std::vector<ServerFileEntry> src, dst;
+  Answer(R"({"state":1,"srclist":[{"pathName":"a/b","url":"u","md5":"m"}],"dstlist":[{"pathName":"c"},{}]})");
+  EXPECT_EQ(UpdateServerClientSource(client, "s", "d", src, dst, message), 1);
+  ASSERT_EQ(src.size(), 1u);
+  EXPECT_EQ(src[0].pathName, "a/b");
+  ASSERT_EQ(dst.size(), 2u);
+  EXPECT_EQ(dst[1].pathName, "");
+  Answer(R"({"state":0,"msg":"none"})");
+  EXPECT_EQ(UpdateServerClientSource(client, "s", "d", src, dst, message), 0);
+  EXPECT_EQ(message, "none");
+}
+
+}  // namespace
+}  // namespace zuvola
