@@ -126,22 +126,25 @@ TEST(ShippedPictures, WindowButtonLooksDifferAndShowTheirGlyph) {
   }
 }
 
-TEST(ShippedPictures, LogoLoopHasNoSeam) {
+TEST(ShippedPictures, LogoLoopMovesSmoothlyWithoutSeam) {
   const std::string folder = ResourceFolder();
   std::vector<Picture> frames;
   for (int n = 1; n <= 130; ++n) {
     frames.push_back(Load(LogoFrame(folder, n)));
     ASSERT_EQ(frames.back().rgba.size(), 240u * 240 * 4) << n;
   }
-  double largestStep = 0;
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    const double step = MeanDifference(frames[i - 1], frames[i]);
-    EXPECT_GT(step, 0) << "frames " << i << " and " << i + 1 << " are equal; the logo does not move";
-    largestStep = std::max(largestStep, step);
+  // step[i] is the change from frame i+1 to the next one shown; the last is the loop's step from 130 back to 1.
+  std::vector<double> step;
+  for (std::size_t i = 0; i < frames.size(); ++i) step.push_back(MeanDifference(frames[i], frames[(i + 1) % 130]));
+  // Smooth motion changes its speed gradually, so no step may stand out from both of its neighbours; a seam or a
+  // frame out of place makes one step (or two) much larger than the ones around it.
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    const int from = static_cast<int>(i) + 1;
+    const int to = from % 130 + 1;
+    EXPECT_GT(step[i], 0) << "frames " << from << " and " << to << " are equal";
+    const double neighbours = std::min(step[(i + 129) % 130], step[(i + 1) % 130]);
+    EXPECT_LE(step[i], neighbours * 1.5) << "the step from frame " << from << " to " << to << " jumps";
   }
-  const double wrap = MeanDifference(frames.back(), frames.front());
-  EXPECT_GT(wrap, 0);
-  EXPECT_LE(wrap, largestStep * 1.25) << "the step from frame 130 back to frame 1 jumps";
 }
 
 TEST(ShippedPictures, EmbeddedWelcomePictureIsTheDrawnOne) {
