@@ -18,6 +18,11 @@ namespace {
 // One read takes at most this many bytes, so every chunk is searched by itself as ffmpeg's cues expect.
 constexpr std::size_t kReadSize = 1023;
 
+// ffmpeg writes one line of its summary in several pieces ("  Duration: ", the clock, ", start: "), microseconds
+// apart. A reader that woke at the first piece would cut the cue apart and never see it, so the runner lets the
+// output settle this long after waking before it reads. The tool is not held up: the pipe keeps taking its output.
+constexpr int kSettleMicroseconds = 5000;
+
 // Without a process descriptor the runner looks at the tool's state this often while its pipe is quiet.
 constexpr int kExitCheckMilliseconds = 100;
 
@@ -82,6 +87,7 @@ void ReadRestOfPipe(int outputFd, OutputReader& reader) {
 }
 
 // The reading loop: blocks in poll until output arrives or the tool ends; reads at most kReadSize bytes a pass.
+// Output that is waiting when the tool ends is read by ReadRestOfPipe, so nothing the tool wrote is lost.
 void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
   int processFd = OpenProcessDescriptor(processId);
   pollfd watched[2] = {{outputFd, POLLIN, 0}, {processFd, POLLIN, 0}};
@@ -95,6 +101,7 @@ void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
       break;
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      usleep(kSettleMicroseconds);
       ssize_t got = read(outputFd, buffer, kReadSize);
       if (got > 0) {
         reader.TakeInRead(std::string_view(buffer, static_cast<std::size_t>(got)));

@@ -3,8 +3,8 @@
 //                 it, so that the next write arrives in a read of its own
 //   quick:<text>  the same without waiting
 //   err:<text>    writes text to standard error, waiting as out: does
-//   args          writes every argument, the program-name slot included, as "[arg]" and a LF
-//   cwd           writes the current folder and a LF
+//   args          writes every argument, the program-name slot included, as "[arg]" and a LF, waiting as out: does
+//   cwd           writes the current folder and a LF, waiting as out: does
 //   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
 //   sleep:<ms>    pauses
 //   wait          pauses until ended from outside
@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
       std::string all;
       for (int a = 0; a < argc; ++a) all += "[" + std::string(argv[a]) + "]\n";
       WriteAll(1, all);
+      WaitUntilTaken(1);
     } else if (step == "cwd") {
       char folder[4096];
       WriteAll(1, std::string(getcwd(folder, sizeof folder) ? folder : "?") + "\n");
+      WaitUntilTaken(1);
     } else if (step.starts_with("hold:")) {
       int milliseconds = std::atoi(std::string(after("hold:")).c_str());
       pid_t holder = fork();

@@ -114,7 +114,7 @@ TEST(RunToolWithPipe, ReturnsWhenTheToolEndsEvenIfItLeftAProcessHoldingThePipe) 
 TEST(RunToolWithPipe, GivesTheLinesFirstTokenAsProgramNameAndRunsInTheToolsFolder) {
   ScriptRun run;
   RunToolWithPipe(ScriptedTool(), 1, "convert args cwd \"two words\" \"\" \"q\\\"uote\"", nullptr, nullptr, &run.log);
-  EXPECT_EQ(run.log, "[convert]\r\n[args]\r\n[cwd]\r\n[two words]\r\n[]\r\n[q\"uote]\r\n" +
+  EXPECT_EQ(run.log, "[convert]\r\n[args]\r\n[cwd]\r\n[two words]\r\n[]\r\n[q\"uote]\r\n\r\n" +
                          std::string(ZUVOLA_TEST_BIN_DIR) + "\r\n\r\n");
 }
 
