@@ -117,6 +117,8 @@ void ApplyVerb(CURL* handle, const std::string& verb, std::size_t bodyLength) {
   if (verb == "POST" || verb == "PUT" || bodyLength > 0) {
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+    // An empty body is given outright so that libcurl never falls back to its own reading routine.
+    if (bodyLength == 0) curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
   }
   if (verb != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
 }
