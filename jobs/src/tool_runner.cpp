@@ -101,7 +101,9 @@ void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
       break;
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      usleep(kSettleMicroseconds);
+      // Once every writer has closed the pipe, or the tool has ended, nothing more is coming to wait for.
+      bool moreMayCome = (watched[0].revents & POLLHUP) == 0 && (watched[1].revents & POLLIN) == 0;
+      if (moreMayCome) usleep(kSettleMicroseconds);
       ssize_t got = read(outputFd, buffer, kReadSize);
       if (got > 0) {
         reader.TakeInRead(std::string_view(buffer, static_cast<std::size_t>(got)));
