@@ -10,9 +10,25 @@ using detail::CurlEasy;
 
 constexpr int kDefaultTimeoutSeconds = 15;
 
+// The largest announced body that is reserved in one piece before it arrives; a larger one grows as it comes.
+constexpr curl_off_t kMaxReservedBody = 64 * 1024 * 1024;
+
+// Collects the body. With the first bytes it reserves the announced length, so that a large body is not copied
+// again and again as it grows.
 struct BodySink {
+  CURL* handle = nullptr;
+  std::string body;
+  bool reserved = false;
+
   static size_t OnData(char* data, size_t size, size_t count, void* self) {
-    static_cast<std::string*>(self)->append(data, size * count);
+    auto* sink = static_cast<BodySink*>(self);
+    if (!sink->reserved) {
+      sink->reserved = true;
+      curl_off_t length = -1;
+      curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (length > 0 && length <= kMaxReservedBody) sink->body.reserve(static_cast<std::size_t>(length));
+    }
+    sink->body.append(data, size * count);
     return size * count;
   }
 };
@@ -143,15 +159,17 @@ std::string SendWebRequest(WebRequestArguments& request) {
   // Step 14: send.
   const std::string& payload = request.bodyBytes.empty() ? request.body : request.bodyBytes;
   ApplyVerbAndBody(handle, request.verb, payload);
-  std::string body;
+  BodySink sink;
+  sink.handle = handle;
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &BodySink::OnData);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   detail::ResponseHeaderCollector collector;
   collector.Attach(handle, !request.noRedirect);
   CURLcode result = curl_easy_perform(handle);
 
   // Step 15: the response, or nothing when the request failed at any point.
   long status = 0;
+  std::string body = std::move(sink.body);
   if (result == CURLE_OK) {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     request.responseHeaders = collector.HeaderLines();
