@@ -1,6 +1,7 @@
 // The runner with the real converters: ffmpeg's progress, the image line, and hostile file names that must reach
 // the converter whole and as files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "jobs/converters.h"
@@ -22,14 +23,36 @@ bool AnyReportSays(const std::vector<Report>& reports, const std::string& status
   return false;
 }
 
-TEST(Converters, AreFoundBesideTheProgramsOrOnPath) {
-  std::string ffmpeg = ConverterPath(Converter::Ffmpeg);
-  EXPECT_TRUE(ffmpeg.starts_with("/") && ffmpeg.ends_with("/ffmpeg") && platform::PathExists(ffmpeg)) << ffmpeg;
-  std::string magick = ConverterPath(Converter::Magick);
-  EXPECT_TRUE(magick.ends_with("/magick") || magick.ends_with("/convert")) << magick;
-  EXPECT_TRUE(platform::PathExists(magick)) << magick;
-  // PdfTool is only ever taken from the program folder; here, the tests' folder, it is missing.
-  EXPECT_EQ(ConverterPath(Converter::PdfTool), platform::ProgramFolder() + "/PdfTool");
+// The converter paths that a program in folder finds: a probe program is copied there and run.
+std::vector<std::string> LocatedFrom(const std::string& folder) {
+  std::string probe = folder + "/probe";
+  EXPECT_EQ(RunProgram("/bin/cp", {"cp", std::string(ZUVOLA_TEST_BIN_DIR) + "/jobs_locate_probe", probe}), 0);
+  std::string output;
+  EXPECT_EQ(RunProgram(probe, {"probe"}, &output), 0);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(output.substr(at, end - at));
+  }
+  return lines;
+}
+
+TEST(Converters, AreFoundBesideTheProgramsFirstThenOnPath) {
+  ScratchFolder alone, equipped;
+  std::vector<std::string> system = LocatedFrom(alone.path());
+  ASSERT_EQ(system.size(), 3u);
+  EXPECT_TRUE(system[0].starts_with("/") && system[0].ends_with("/ffmpeg") && platform::PathExists(system[0]))
+      << system[0];
+  EXPECT_TRUE(system[1].ends_with("/magick") || system[1].ends_with("/convert")) << system[1];
+  EXPECT_TRUE(platform::PathExists(system[1])) << system[1];
+  // PdfTool is only ever taken from the program folder; when it is missing there, that path is given anyway.
+  EXPECT_EQ(system[2], alone / "PdfTool");
+
+  for (const char* name : {"ffmpeg", "magick", "PdfTool"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(equipped / name, "#!/bin/sh\n"));
+    chmod((equipped / name).c_str(), 0755);
+  }
+  EXPECT_EQ(LocatedFrom(equipped.path()),
+            (std::vector<std::string>{equipped / "ffmpeg", equipped / "magick", equipped / "PdfTool"}));
 }
 
 TEST(Converters, PathSearchTakesOnlyExecutableFilesInAbsoluteFolders) {
