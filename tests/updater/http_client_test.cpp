@@ -201,6 +201,23 @@ TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
   EXPECT_EQ(reports.back().done, 5000);
 }
 
+TEST(HttpClientProxyTest, CredentialsReachProxyAndServer) {
+  LocalHttpServer proxy;
+  proxy.Routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("proxied", "text/plain");
+  });
+  proxy.Start();
+  HttpClient client;
+  HttpClientSetProxy(client, "127.0.0.1:" + std::to_string(proxy.Port()), "u", "p");
+  HttpClientSetServerCredentials(client, "su", "sp");
+  ASSERT_EQ(HttpClientOpen(client, "GET", "http://target.invalid/x"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "proxied");
+  auto request = proxy.Requests().back();
+  EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dTpw");
+  EXPECT_EQ(request.Header("Authorization"), "Basic c3U6c3A=");
+}
+
 TEST(HttpClientFailureTest, OpenAndSendFailWithoutAServer) {
   HttpClient client;
   EXPECT_EQ(HttpClientOpen(client, "GET", "http:///nothing"), 0);

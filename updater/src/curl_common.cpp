@@ -35,6 +35,8 @@ void ApplyCommonOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle, CURLOPT_PROXY, "");
+  // A proxy's answer to a tunnel request is not the server's answer and must not be taken for its headers.
+  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   std::string caFile = CurrentNetworkSettings().caFile;
   if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
 }
