@@ -225,8 +225,8 @@ TEST(HttpClientFailureTest, OpenAndSendFailWithoutAServer) {
   EXPECT_FALSE(HttpClientAddHeader(client, "A", "b"));
   EXPECT_EQ(HttpClientSend(client, ""), 0);
 
-  // Nothing listens on port 9 of 127.0.0.1 in the test environment.
-  ASSERT_EQ(HttpClientOpen(client, "GET", "http://127.0.0.1:9/x", 2000), 1);
+  ASSERT_EQ(HttpClientOpen(client, "GET", "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/x", 2000),
+            1);
   EXPECT_EQ(HttpClientSend(client, ""), 0);
   EXPECT_EQ(HttpClientReadBody(client), "");
 

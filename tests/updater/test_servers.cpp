@@ -132,6 +132,18 @@ bool MakeTestCertificates(const std::string& folder) {
   return std::system(quiet.c_str()) == 0;
 }
 
+int ClosedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(s);
+  return ntohs(address.sin_port);
+}
+
 void UseSettingsText(const std::string& folder, const std::string& text) {
   std::string path = folder + "/settings.ini";
   platform::WriteWholeFile(path, text);

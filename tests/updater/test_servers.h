@@ -82,6 +82,9 @@ class TempFolder {
 // it) into folder, with the openssl program. False when that fails.
 bool MakeTestCertificates(const std::string& folder);
 
+// A port of 127.0.0.1 where nothing listens (one that was free a moment ago).
+int ClosedPort();
+
 // Writes a settings file into folder and makes its values the updater's network settings.
 void UseSettingsText(const std::string& folder, const std::string& text);
 

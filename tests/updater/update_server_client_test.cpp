@@ -145,7 +145,7 @@ TEST_F(ServerClientTest, CheckTurnsEveryOtherAnswerIntoAResultAndMessage) {
 
 TEST(ServerClientRequestTest, UnreachableServerGivesNoData) {
   UpdateServerClient client = UpdateServerClientConstruct();
-  client.baseUrl = "http://127.0.0.1:9";
+  client.baseUrl = "http://127.0.0.1:" + std::to_string(testing::ClosedPort());
   CheckOutcome outcome = Check(client);
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.message, "无数据返回");

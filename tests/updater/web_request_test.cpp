@@ -1,9 +1,6 @@
 #include "updater/web_request.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -30,19 +27,6 @@ std::vector<std::string> HeaderLinesOf(const std::string& raw) {
     at = end + 2;
   }
   return lines;
-}
-
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
 }
 
 TEST(WebRequestTest, DefaultHeadersGoOutInTheirOrder) {
@@ -178,7 +162,7 @@ TEST(WebRequestTest, FailedRequestsLeaveEmptyResults) {
   EXPECT_EQ(slow.returnedCookies, "k=v");
 
   WebRequestArguments refused;
-  refused.url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  refused.url = "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/";
   refused.responseHeaders = "stale";
   refused.status = 99;
   EXPECT_EQ(SendWebRequest(refused), "");
