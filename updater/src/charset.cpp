@@ -7,8 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "detail/ascii_text.h"
+
 namespace zuvola {
 namespace {
+
+using detail::AsciiLower;
 
 // The charset that program text is written in on this system.
 constexpr std::string_view kProgramCharset = "UTF-8";
@@ -72,14 +76,6 @@ bool RunIconv(iconv_t cd, std::string_view input, std::size_t skip, std::string_
     }
     return false;
   }
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // The iconv name of a charset name as the callers write it.

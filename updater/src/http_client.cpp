@@ -1,8 +1,8 @@
 #include "updater/http_client.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "detail/ascii_text.h"
 #include "detail/curl_common.h"
 #include "detail/http_transfer.h"
 #include "platform/paths.h"
@@ -28,27 +28,14 @@ struct HttpRequestState {
 
 namespace {
 
+using detail::AsciiLower;
+using detail::AsciiUpper;
+
 constexpr std::size_t kUploadChunk = 2048;
 constexpr std::size_t kFileReadSize = 5120;
 constexpr std::size_t kMemoryReadSize = 10240;
 constexpr int kOptionDisableFeature = 63;
 constexpr std::uint32_t kDisableRedirects = 2;
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // The part of the address after "http://" or "https://" (letter case ignored), or the whole address.
 std::string_view AfterScheme(std::string_view address) {

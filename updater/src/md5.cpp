@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "detail/ascii_text.h"
+
 namespace zuvola {
 namespace {
 
@@ -50,11 +52,7 @@ std::string HashBytesCryptoApi(std::string_view bytes, unsigned algorithm, unsig
 
 std::string Md5HexOfBytes(std::string_view bytes, bool upper, bool middle16) {
   std::string text = HashBytesCryptoApi(bytes, kCalgMd5, 16);
-  if (!upper) {
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
+  if (!upper) text = detail::AsciiLower(text);
   if (middle16 && text.size() == 32) text = text.substr(8, 16);
   return text;
 }

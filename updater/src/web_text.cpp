@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "common/text_helpers.h"
+#include "detail/ascii_text.h"
 
 namespace zuvola {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string JoinTexts(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
@@ -42,7 +41,7 @@ std::size_t CharacterLengthAt(std::string_view text, std::size_t i) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (detail::AsciiLowerChar(a[i]) != detail::AsciiLowerChar(b[i])) return false;
   }
   return true;
 }
