@@ -10,10 +10,15 @@ function(zuvola_add_test name)
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  # An empty LABELS value would swallow the property after it, so labels are passed only when given.
+  set(labels)
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
-               LABELS "${ARG_LABELS}"
+               ${labels}
                TIMEOUT 300)
 endfunction()
 

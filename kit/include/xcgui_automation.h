@@ -1,0 +1,63 @@
+/* Driving the kit as a user would, for tests and end-to-end runs only. Actions raise the same events a user's
+ * action raises; the answers of message boxes and dialogs can be queued before they open, and what each one showed
+ * is recorded. */
+#ifndef ZUVOLA_XCGUI_AUTOMATION_H
+#define ZUVOLA_XCGUI_AUTOMATION_H
+
+#include "xcgui.h"
+
+/* Dialog kinds and the fields recorded for each dialog that opened. */
+enum XAUTO_DIALOG_KIND {
+  XAUTO_MESSAGE_BOX = 1,        /* XC_MessageBox */
+  XAUTO_SYSTEM_MESSAGE_BOX = 2, /* XC_SystemMessageBox */
+  XAUTO_FILE_DIALOG = 3,
+  XAUTO_FOLDER_BROWSER = 4,
+};
+enum XAUTO_DIALOG_FIELD {
+  XAUTO_FIELD_TEXT = 1,      /* message text; the file dialog's initial file name */
+  XAUTO_FIELD_CAPTION = 2,   /* caption; the folder browser's title */
+  XAUTO_FIELD_FILTER = 3,    /* the file dialog's filter */
+  XAUTO_FIELD_ANSWER = 4,    /* the path given back */
+  XAUTO_FIELD_KIND = 10,
+  XAUTO_FIELD_FLAGS = 11,    /* message box flags; the folder browser's show-files choice */
+  XAUTO_FIELD_RESULT = 12,   /* the message box's result */
+  XAUTO_FIELD_ANSWERED_BY_QUEUE = 13,
+};
+
+/* Finding things. A window is found by its layout file's name ("main.xml") or its title. */
+XC_API HWINDOW XAuto_FindWindow(const char16_t* pNameOrTitle);
+XC_API HELE XAuto_FindElement(HWINDOW hWindow, int nID);
+
+/* Acting as the user. */
+XC_API BOOL XAuto_Click(HELE hEle);
+XC_API BOOL XAuto_SetCheck(HELE hEle, BOOL bCheck);
+XC_API BOOL XAuto_TypeText(HELE hEle, const char16_t* pText); /* replaces a rich edit's text as typing would */
+XC_API BOOL XAuto_MoveSlider(HELE hEle, int pos);
+XC_API BOOL XAuto_HoverElement(HELE hEle, BOOL bOver);    /* the mouse comes over the element or leaves it */
+XC_API BOOL XAuto_CloseWindow(HWINDOW hWindow);            /* the window's close box */
+
+/* Reading. Texts are copied into pOut (nOutLen char16_t units with the terminator) and their length returned. */
+XC_API int XAuto_GetText(HXCGUI hObject, char16_t* pOut, int nOutLen);
+XC_API BOOL XAuto_IsChecked(HELE hEle);
+XC_API int XAuto_GetState(HELE hEle);          /* current drawing state: 1, or 16 / 32 / 64 for a button */
+XC_API BOOL XAuto_IsVisible(HXCGUI hObject);   /* shown, with every parent and the window shown */
+XC_API BOOL XAuto_GetRect(HXCGUI hObject, RECT* pRect); /* element: in window coordinates; window: on screen */
+XC_API int XAuto_GetLayoutWidth(HELE hEle);    /* the fixed layout width, or -1 for fill or auto */
+XC_API int XAuto_GetPos(HELE hEle);            /* a slider's or a progress bar's position */
+XC_API int XAuto_GetAnimationFrameCount(HELE hEle);
+
+/* Dialogs. Queued answers are taken in order by the next dialog of the kind; a message box's answer is its
+ * result, a file dialog's or folder browser's is the path ("" for cancel). */
+XC_API void XAuto_QueueMessageBoxAnswer(int result);
+XC_API void XAuto_QueuePathAnswer(int kind, const char16_t* pPath);
+XC_API int XAuto_GetDialogCount(void);
+XC_API int XAuto_GetDialogText(int index, int field, char16_t* pOut, int nOutLen);
+XC_API int XAuto_GetDialogValue(int index, int field);
+
+/* Pictures and waiting. */
+XC_API BOOL XAuto_SaveWindowPng(HWINDOW hWindow, const char16_t* pFileName);
+/* Waits until the kit has carried out everything posted to it and the window's thread (every thread with kit
+ * messages when hWindow is 0) has an empty queue and runs no handler, or waits for its messages. */
+XC_API BOOL XAuto_WaitIdle(HWINDOW hWindow, int timeoutMilliseconds);
+
+#endif

@@ -1,0 +1,221 @@
+#include "dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "kit_thread.h"
+#include "text.h"
+#include "thread_queue.h"
+#include "window.h"
+#include "xcgui_automation.h"
+
+namespace zuvola::kit {
+namespace {
+
+const bool resetRegistered = (AddResetHook([] { Dialogs() = DialogBook(); }), true);
+
+// The answer a waiting caller gets; set on the kit thread, read on the caller's thread.
+struct Answer {
+  std::atomic<bool> done{false};
+  int result = 0;
+  QString path;
+  std::shared_ptr<ThreadQueue> waiter;
+
+  void Give(int value, const QString& chosen) {
+    result = value;
+    path = chosen;
+    done.store(true);
+    waiter->Wake();
+  }
+};
+using AnswerRef = std::shared_ptr<Answer>;
+
+// Opens a dialog on the kit thread without waiting there, and waits on the calling thread for its answer while
+// that thread's own kit messages go on: the modal loop of the original platform.
+AnswerRef OpenAndWait(const std::function<void(const AnswerRef&)>& open) {
+  auto answer = std::make_shared<Answer>();
+  answer->waiter = CurrentThreadQueue();
+  OnKit([&] { open(answer); });
+  if (!answer->done.load() && !EnsureKitRunning()) return answer;
+  answer->waiter->PumpUntil([&] { return answer->done.load() || !EnsureKitRunning(); });
+  return answer;
+}
+
+QWidget* OwnerWidget(HWINDOW owner) {
+  auto* window = Lookup<Window>(owner);
+  return window != nullptr ? window->view() : nullptr;
+}
+
+std::size_t Record(DialogRecord record) {
+  Dialogs().records.push_back(std::move(record));
+  return Dialogs().records.size() - 1;
+}
+
+bool TakeQueuedPath(int kind, QString& path) {
+  auto& queue = Dialogs().pathAnswers[kind];
+  if (queue.empty()) return false;
+  path = queue.front();
+  queue.pop_front();
+  return true;
+}
+
+// Shows a message box whose buttons map to results; closing it gives the result of its escape button.
+void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessageBox::Icon icon,
+             const QString& caption, const QString& text, const std::vector<std::pair<QMessageBox::StandardButton, int>>& buttons) {
+  QMessageBox::StandardButtons set;
+  for (auto& [button, result] : buttons) set |= button;
+  auto* box = new QMessageBox(icon, caption, text, set, owner);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (owner == nullptr) box->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(box, &QMessageBox::finished, box, [answer, index, buttons](int code) {
+    int result = buttons.back().second;
+    for (auto& [button, value] : buttons) {
+      if (code == button) result = value;
+    }
+    if (index < Dialogs().records.size()) Dialogs().records[index].result = result;
+    answer->Give(result, QString());
+  });
+  box->open();
+}
+
+}  // namespace
+
+DialogBook& Dialogs() {
+  static auto* book = new DialogBook();
+  return *book;
+}
+
+QStringList NameFiltersFrom(const QString& filter) {
+  QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  if (filters.isEmpty()) filters << QStringLiteral("* (*)");
+  return filters;
+}
+
+}  // namespace zuvola::kit
+
+using namespace zuvola::kit;
+
+XC_API int XC_MessageBox(HWINDOW hWindow, const char16_t* pText, const char16_t* pCaption, int nFlags) {
+  QString text = FromWide(pText);
+  QString caption = FromWide(pCaption);
+  return OpenAndWait([&](const AnswerRef& answer) {
+           std::size_t index = Record({XAUTO_MESSAGE_BOX, text, caption, {}, {}, nFlags, 0, false});
+           auto& queued = Dialogs().boxAnswers;
+           if (!queued.empty()) {
+             Dialogs().records[index].result = queued.front();
+             Dialogs().records[index].answeredByQueue = true;
+             answer->Give(queued.front(), QString());
+             queued.pop_front();
+             return;
+           }
+           QMessageBox::Icon icon = (nFlags & XC_MB_ICON_ERROR)      ? QMessageBox::Critical
+                                    : (nFlags & XC_MB_ICON_WARNING)  ? QMessageBox::Warning
+                                    : (nFlags & XC_MB_ICON_QUESTION) ? QMessageBox::Question
+                                    : (nFlags & XC_MB_ICON_INFO)     ? QMessageBox::Information
+                                                                     : QMessageBox::NoIcon;
+           std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+           if ((nFlags & XC_MB_OK) != 0 || (nFlags & XC_MB_CANCEL) == 0) buttons.push_back({QMessageBox::Ok, XC_MB_OK});
+           if ((nFlags & XC_MB_CANCEL) != 0) buttons.push_back({QMessageBox::Cancel, XC_MB_CANCEL});
+           ShowBox(answer, index, OwnerWidget(hWindow), icon, caption, text, buttons);
+         })
+      ->result;
+}
+
+// The owner-less box with the Windows flags and results. It starts the kit itself when needed, so it also works
+// before XInitXCGUI.
+XC_API int XC_SystemMessageBox(const char16_t* pText, const char16_t* pCaption, unsigned int uType) {
+  QString text = FromWide(pText);
+  QString caption = FromWide(pCaption);
+  return OpenAndWait([&](const AnswerRef& answer) {
+           std::size_t index = Record({XAUTO_SYSTEM_MESSAGE_BOX, text, caption, {}, {}, static_cast<int>(uType), 0, false});
+           auto& queued = Dialogs().boxAnswers;
+           if (!queued.empty()) {
+             Dialogs().records[index].result = queued.front();
+             Dialogs().records[index].answeredByQueue = true;
+             answer->Give(queued.front(), QString());
+             queued.pop_front();
+             return;
+           }
+           unsigned int icons = uType & 0xF0;
+           QMessageBox::Icon icon = icons == MB_ICONERROR      ? QMessageBox::Critical
+                                    : icons == MB_ICONQUESTION ? QMessageBox::Question
+                                    : icons == MB_ICONWARNING  ? QMessageBox::Warning
+                                    : icons == MB_ICONINFORMATION ? QMessageBox::Information
+                                                                  : QMessageBox::NoIcon;
+           std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+           switch (uType & 0xF) {
+             case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+             case MB_YESNOCANCEL:
+               buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+               break;
+             case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+             default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+           }
+           ShowBox(answer, index, nullptr, icon, caption, text, buttons);
+         })
+      ->result;
+}
+
+XC_API const char16_t* XC_OpenFileDialog(HWINDOW hOwner, const char16_t* pFilter, const char16_t* pFileName) {
+  QString filter = FromWide(pFilter);
+  QString fileName = FromWide(pFileName);
+  AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
+    std::size_t index = Record({XAUTO_FILE_DIALOG, fileName, {}, filter, {}, 0, 0, false});
+    QString queued;
+    if (TakeQueuedPath(XAUTO_FILE_DIALOG, queued)) {
+      Dialogs().records[index].answer = queued;
+      Dialogs().records[index].answeredByQueue = true;
+      answer->Give(0, queued);
+      return;
+    }
+    auto* dialog = new QFileDialog(OwnerWidget(hOwner));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(NameFiltersFrom(filter));
+    if (!fileName.isEmpty()) dialog->selectFile(fileName);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
+      QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+      if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
+      answer->Give(0, chosen);
+    });
+    dialog->open();
+  });
+  return KeepOnThisThread(TextSlot::Dialog, answer->path);
+}
+
+XC_API const char16_t* XC_BrowseForFolder(HWINDOW hOwner, const char16_t* pTitle, BOOL bShowFiles) {
+  QString title = FromWide(pTitle);
+  AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
+    std::size_t index = Record({XAUTO_FOLDER_BROWSER, {}, title, {}, {}, bShowFiles ? 1 : 0, 0, false});
+    QString queued;
+    if (TakeQueuedPath(XAUTO_FOLDER_BROWSER, queued)) {
+      Dialogs().records[index].answer = queued;
+      Dialogs().records[index].answeredByQueue = true;
+      answer->Give(0, queued);
+      return;
+    }
+    auto* dialog = new QFileDialog(OwnerWidget(hOwner), title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, bShowFiles == FALSE);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
+      QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+      if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
+      answer->Give(0, chosen);
+    });
+    dialog->open();
+  });
+  return KeepOnThisThread(TextSlot::Dialog, answer->path);
+}

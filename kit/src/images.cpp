@@ -1,0 +1,131 @@
+#include "images.h"
+
+#include <QPainter>
+
+#include <memory>
+
+#include "kit_thread.h"
+#include "resources.h"
+#include "text.h"
+
+namespace zuvola::kit {
+namespace {
+
+std::vector<std::unique_ptr<Image>>& KeptImages() {
+  static auto* images = new std::vector<std::unique_ptr<Image>>();
+  return *images;
+}
+
+const bool resetRegistered = (AddResetHook([] { KeptImages().clear(); }), true);
+
+}  // namespace
+
+void DrawPicture(QPainter& painter, const Picture& picture, const QRect& rect) {
+  if (picture.pixels.isNull() || rect.isEmpty()) return;
+  if (picture.stretch) {
+    painter.drawImage(rect, picture.pixels);
+    return;
+  }
+  QRect target(QPoint(0, 0), picture.pixels.size());
+  target.moveCenter(rect.center());
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  painter.drawImage(target.topLeft(), picture.pixels);
+  painter.restore();
+}
+
+PictureRef LoadPictureFile(const QString& path, bool stretch) {
+  QImage pixels(ResolveProgramPath(path));
+  if (pixels.isNull()) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  picture->pixels = std::move(pixels);
+  picture->stretch = stretch;
+  return picture;
+}
+
+Image* KeepImage(PictureRef picture) {
+  if (picture == nullptr) return nullptr;
+  KeptImages().push_back(std::make_unique<Image>(std::move(picture)));
+  return KeptImages().back().get();
+}
+
+void DrawBackgroundEntries(QPainter& painter, const std::vector<BackgroundEntry>& entries, const QRect& rect,
+                           int state) {
+  for (const auto& entry : entries) {
+    if ((entry.state & state) == 0) continue;
+    if (entry.picture != nullptr) {
+      DrawPicture(painter, *entry.picture, rect);
+    } else {
+      painter.fillRect(rect, entry.color);
+    }
+  }
+}
+
+bool BackgroundManager::HasEntryFor(int state) const {
+  for (const auto& entry : entries_) {
+    if ((entry.state & state) != 0) return true;
+  }
+  return false;
+}
+
+QColor ColorFromInt(int color, int alpha) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, alpha & 0xFF);
+}
+
+}  // namespace zuvola::kit
+
+using namespace zuvola::kit;
+
+XC_API HIMAGE XImage_LoadFile(const char16_t* pFileName, BOOL bStretch) {
+  QString path = FromWide(pFileName);
+  return OnKit([&]() -> HIMAGE {
+    Image* image = KeepImage(LoadPictureFile(path, bStretch != FALSE));
+    return image != nullptr ? image->handle() : nullptr;
+  });
+}
+
+XC_API HIMAGE XImage_LoadFileRect(const char16_t* pFileName, int x, int y, int cx, int cy) {
+  QString path = FromWide(pFileName);
+  return OnKit([&]() -> HIMAGE {
+    PictureRef whole = LoadPictureFile(path, false);
+    if (whole == nullptr) return nullptr;
+    auto cut = std::make_shared<Picture>();
+    cut->pixels = whole->pixels.copy(x, y, cx, cy);
+    // A cut is made to skin a part of an element, so it fills the element as a whole picture does when stretched.
+    cut->stretch = true;
+    Image* image = KeepImage(std::move(cut));
+    return image != nullptr ? image->handle() : nullptr;
+  });
+}
+
+XC_API HIMAGE XImage_LoadMemory(const void* pBuffer, int nSize, BOOL bStretch) {
+  if (pBuffer == nullptr || nSize <= 0) return nullptr;
+  QImage pixels = QImage::fromData(static_cast<const uchar*>(pBuffer), nSize);
+  if (pixels.isNull()) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  picture->pixels = std::move(pixels);
+  picture->stretch = bStretch != FALSE;
+  return OnKit([&]() -> HIMAGE { return KeepImage(std::move(picture))->handle(); });
+}
+
+XC_API void XBkM_AddFill(HBKM hBkM, int nState, int color, unsigned char alpha) {
+  OnKit([&] {
+    if (auto* manager = Lookup<BackgroundManager>(hBkM)) {
+      manager->Add({nState, nullptr, ColorFromInt(color, alpha)});
+    }
+  });
+}
+
+XC_API void XBkM_AddImage(HBKM hBkM, int nState, HIMAGE hImage) {
+  OnKit([&] {
+    auto* manager = Lookup<BackgroundManager>(hBkM);
+    auto* image = Lookup<Image>(hImage);
+    if (manager != nullptr && image != nullptr) manager->Add({nState, image->picture(), QColor()});
+  });
+}
+
+XC_API void XBkM_Clear(HBKM hBkM) {
+  OnKit([&] {
+    if (auto* manager = Lookup<BackgroundManager>(hBkM)) manager->Clear();
+  });
+}

@@ -1,0 +1,71 @@
+// Pictures and background managers.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+#include "objects.h"
+
+class QPainter;
+
+namespace zuvola::kit {
+
+// The pixels of a picture and how it is drawn. Shared between the picture handle and whatever shows it.
+struct Picture {
+  QImage pixels;
+  bool stretch = false;  // fill the rectangle it is drawn into; otherwise keep the size, centred
+};
+using PictureRef = std::shared_ptr<const Picture>;
+
+void DrawPicture(QPainter& painter, const Picture& picture, const QRect& rect);
+
+// Loads a picture file; a path that is not absolute is taken from the program folder. Null when unreadable.
+PictureRef LoadPictureFile(const QString& path, bool stretch);
+
+class Image : public KitObject {
+ public:
+  explicit Image(PictureRef picture) : KitObject(XC_IMAGE), picture_(std::move(picture)) {}
+  const PictureRef& picture() const { return picture_; }
+
+ private:
+  PictureRef picture_;
+};
+
+// Every picture handle lives until the kit is reset; the Parts never release them.
+Image* KeepImage(PictureRef picture);
+
+struct BackgroundEntry {
+  int state = XC_STATE_ENABLE;
+  PictureRef picture;  // null for a colour fill
+  QColor color;
+};
+
+void DrawBackgroundEntries(QPainter& painter, const std::vector<BackgroundEntry>& entries, const QRect& rect,
+                           int state);
+
+// An element's background: entries per state, drawn when their state shares a bit with the element's.
+class BackgroundManager : public KitObject {
+ public:
+  BackgroundManager() : KitObject(XC_BKMANAGER) {}
+
+  void Add(BackgroundEntry entry) { entries_.push_back(std::move(entry)); }
+  void Clear() { entries_.clear(); }
+  bool Empty() const { return entries_.empty(); }
+  const std::vector<BackgroundEntry>& entries() const { return entries_; }
+  bool HasEntryFor(int state) const;
+  void Draw(QPainter& painter, const QRect& rect, int state) const {
+    DrawBackgroundEntries(painter, entries_, rect, state);
+  }
+
+ private:
+  std::vector<BackgroundEntry> entries_;
+};
+
+// A colour as the interface gives it: red | green << 8 | blue << 16.
+QColor ColorFromInt(int color, int alpha);
+
+}  // namespace zuvola::kit

@@ -1,0 +1,177 @@
+#include "kit_thread.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+#include "thread_queue.h"
+
+namespace zuvola::kit {
+namespace {
+
+std::mutex stateMutex;  // guards context, kitThread and the started / stopped flags
+std::condition_variable contextReady;
+QObject* context = nullptr;
+std::thread* kitThread = nullptr;
+std::atomic<std::thread::id> kitThreadId;
+bool started = false;
+bool stopped = false;
+bool parked = false;  // the kit thread has stopped for the end of the process and will run no more Qt code
+
+std::vector<void (*)()>& ResetHooks() {
+  static auto* hooks = new std::vector<void (*)()>();
+  return *hooks;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt warns that its application object lives outside main(); here that is the design, so the warning is dropped.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& where, const QString& message) {
+  if (message.contains(QLatin1String("not created in the main() thread"))) return;
+  if (previousHandler != nullptr) previousHandler(type, where, message);
+}
+
+// Without any display a Qt program aborts; the kit then draws offscreen so that the program still runs.
+void ChooseOffscreenWithoutDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0') return;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+}
+
+void UseChineseCapableFont() {
+  for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}) {
+    if (QFontDatabase::families().contains(QString::fromUtf8(family))) {
+      QFont font(QString::fromUtf8(family));
+      font.setPixelSize(13);
+      QApplication::setFont(font);
+      return;
+    }
+  }
+}
+
+void KitMain() {
+  previousHandler = qInstallMessageHandler(&FilterQtMessages);
+  ChooseOffscreenWithoutDisplay();
+  static int argc = 1;
+  static char name[] = "XCGUI";
+  static char* argv[] = {name, nullptr};
+  {
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    UseChineseCapableFont();
+    auto* ownContext = new QObject();
+    {
+      std::lock_guard lock(stateMutex);
+      context = ownContext;
+    }
+    contextReady.notify_all();
+    application.exec();
+    {
+      std::lock_guard lock(stateMutex);
+      context = nullptr;
+      stopped = true;
+    }
+    contextReady.notify_all();
+    // Threads waiting for a dialog's answer look again and find the kit gone.
+    for (auto& queue : AllThreadQueues()) queue->Wake();
+    // The process is ending: Qt's own global data is being released on the exiting thread, so the kit thread
+    // neither releases its objects nor destroys the application; it stays parked until the process is gone.
+    {
+      std::lock_guard lock(stateMutex);
+      parked = true;
+    }
+    contextReady.notify_all();
+    for (;;) pause();
+  }
+}
+
+// The process ends in order: the kit thread leaves Qt's loop first, so no kit code runs while the libraries'
+// global data goes away.
+void StopAtExit() { StopKit(); }
+
+}  // namespace
+
+bool IsKitThread() { return std::this_thread::get_id() == kitThreadId.load(); }
+
+bool EnsureKitRunning() {
+  std::unique_lock lock(stateMutex);
+  if (!started) {
+    started = true;
+    kitThread = new std::thread(&KitMain);
+    kitThreadId = kitThread->get_id();
+    contextReady.wait(lock, [] { return context != nullptr || stopped; });
+    // Registered once Qt is up, so that it runs before the release of what Qt set up while starting.
+    std::atexit(&StopAtExit);
+  }
+  contextReady.wait(lock, [] { return context != nullptr || stopped; });
+  return !stopped;
+}
+
+void StopKit() {
+  std::unique_lock lock(stateMutex);
+  if (!started || kitThread == nullptr) return;
+  kitThread->detach();
+  delete kitThread;
+  kitThread = nullptr;
+  if (context != nullptr) {
+    QMetaObject::invokeMethod(context, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  }
+  if (IsKitThread()) return;
+  contextReady.wait(lock, [] { return parked; });
+}
+
+void CallOnKit(const std::function<void()>& task) {
+  if (IsKitThread()) {
+    task();
+    return;
+  }
+  if (!EnsureKitRunning()) return;
+  std::binary_semaphore done(0);
+  // The releaser lives inside the queued call: it signals when the call has run, or when Qt drops the call
+  // unrun because the kit is stopping, so the caller never waits for a call that will not come.
+  struct Releaser {
+    explicit Releaser(std::binary_semaphore* semaphore) : done(semaphore) {}
+    ~Releaser() { done->release(); }
+    std::binary_semaphore* done;
+  };
+  auto releaser = std::make_shared<Releaser>(&done);
+  {
+    std::lock_guard lock(stateMutex);
+    if (context == nullptr) return;
+    QMetaObject::invokeMethod(context, [&task, releaser] { task(); }, Qt::QueuedConnection);
+  }
+  releaser.reset();
+  done.acquire();
+}
+
+void PostToKit(std::function<void()> task) {
+  if (!EnsureKitRunning()) return;
+  std::lock_guard lock(stateMutex);
+  if (context == nullptr) return;
+  QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
+}
+
+void AddResetHook(void (*hook)()) { ResetHooks().push_back(hook); }
+
+void RunResetHooks() {
+  for (auto hook : ResetHooks()) hook();
+}
+
+}  // namespace zuvola::kit
