@@ -49,8 +49,8 @@ bool LoadResourcePack(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   QXmlStreamReader xml(&file);
   Pack& pack = Loaded();
-  while (xml.readNextStartElement()) {
-    if (xml.name() != QLatin1String("resources")) return false;
+  if (!xml.readNextStartElement() || xml.name() != QLatin1String("resources")) return false;
+  {
     while (xml.readNextStartElement()) {
       auto attributes = xml.attributes();
       QString name = attributes.value(QLatin1String("name")).toString();

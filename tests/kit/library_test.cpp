@@ -1,0 +1,84 @@
+// The kit's library file: written into the current folder when missing, bound by name at the first call.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/library_file.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace zuvola {
+namespace {
+
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST(KitLibraryFile, IsWrittenOnlyWhenMissing) {
+  auto folder = std::filesystem::temp_directory_path() / ("kit_library_" + std::to_string(getpid()));
+  CurrentFolder inside(folder);
+  std::filesystem::remove(folder / "XCGUI.so");
+
+  EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
+  std::string written;
+  ASSERT_TRUE(platform::ReadWholeFile((folder / "XCGUI.so").string(), written));
+  std::string built;
+  ASSERT_TRUE(platform::ReadWholeFile(ZUVOLA_DIST_DIR "/XCGUI.so", built));
+  EXPECT_EQ(written.size(), built.size());
+  EXPECT_TRUE(written == built);
+
+  std::ofstream(folder / "XCGUI.so", std::ios::trunc) << "another file";
+  EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
+  ASSERT_TRUE(platform::ReadWholeFile((folder / "XCGUI.so").string(), written));
+  EXPECT_EQ(written, "another file");
+  std::filesystem::remove_all(folder);
+}
+
+struct Outcome {
+  int exitCode;
+  std::string output;
+};
+
+Outcome RunChild(const std::string& libraryFolder, const std::string& call) {
+  platform::ProcessStart start;
+  start.executable = ZUVOLA_TEST_BIN_DIR "/kit_binding_child";
+  start.arguments = {start.executable, call};
+  start.captureOutput = true;
+  setenv("LD_LIBRARY_PATH", libraryFolder.c_str(), 1);
+  platform::StartedProcess child = platform::StartProcess(start);
+  unsetenv("LD_LIBRARY_PATH");
+  std::string output;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(child.outputFd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+  close(child.outputFd);
+  return {platform::WaitForExit(child.processId), output};
+}
+
+TEST(KitBinding, AMissingLibraryOrFunctionEndsTheProgramWithAMessageAndMinusOne) {
+  // A library that lacks XC_LoadLayout: the message names the library and the function.
+  Outcome missingFunction = RunChild(ZUVOLA_TEST_BIN_DIR "/partial_kit", "layout");
+  EXPECT_EQ(missingFunction.exitCode, 255);
+  EXPECT_NE(missingFunction.output.find("XCGUI.so"), std::string::npos) << missingFunction.output;
+  EXPECT_NE(missingFunction.output.find("XC_LoadLayout"), std::string::npos) << missingFunction.output;
+  // The functions it has are bound and answer.
+  Outcome present = RunChild(ZUVOLA_TEST_BIN_DIR "/partial_kit", "init");
+  EXPECT_EQ(present.exitCode, 7) << present.output;
+  // No library at all.
+  Outcome noLibrary = RunChild("/nonexistent", "init");
+  EXPECT_EQ(noLibrary.exitCode, 255);
+  EXPECT_NE(noLibrary.output.find("XInitXCGUI"), std::string::npos) << noLibrary.output;
+}
+
+}  // namespace
+}  // namespace zuvola
