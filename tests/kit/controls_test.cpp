@@ -135,6 +135,31 @@ TEST_F(KitControls, ButtonsDrawTheBackgroundOfTheirMouseState) {
   EXPECT_EQ(ReadPng(png).At(rect.left + 2, rect.top + 2), 0xFF8800u);
 }
 
+TEST_F(KitControls, FillsTransparencyAndProgressSpacesShowInTheDrawing) {
+  XWnd_ShowWindow(window, SW_SHOW);
+  XWnd_AdjustLayout(window);
+  XWnd_SetTransparentAlpha(window, 255);
+  std::string png = TempPath("fills.png");
+  RECT plain = RectOf(Get(20));
+  RECT panel = RectOf(Get(50));
+  RECT bar = RectOf(Get(32));
+  ASSERT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));
+  EXPECT_EQ(ReadPng(png).At(plain.left + 3, (plain.top + plain.bottom) / 2), 0x0E9CDAu);  // the default look
+
+  // Colours arrive as red | green << 8 | blue << 16; later entries draw over earlier ones.
+  XBkM_AddFill(XEle_GetBkManager(Get(50)), XC_STATE_ENABLE, 0x0000FF, 255);
+  XEle_EnableBkTransparent(Get(20), TRUE);
+  XProgBar_SetSpaceTwo(Get(32), 20, 0);
+  XProgBar_SetPos(Get(32), 100);
+  XEle_RedrawEle(Get(50), TRUE);
+  ASSERT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));
+  Pixels pixels = ReadPng(png);
+  EXPECT_EQ(pixels.At(panel.left + 5, panel.top + 5), 0xFF0000u);
+  EXPECT_EQ(pixels.At(plain.left + 3, (plain.top + plain.bottom) / 2), 0xFFFFFFu);
+  EXPECT_NE(pixels.At(bar.left + 5, (bar.top + bar.bottom) / 2), 0x0E9CDAu);   // the left space stays empty
+  EXPECT_EQ(pixels.At(bar.left + 30, (bar.top + bar.bottom) / 2), 0x0E9CDAu);  // the bar runs after it
+}
+
 TEST_F(KitControls, PicturesLoadFromFilesCutsAndMemory) {
   std::string file = TempPath("picture.png");
   ASSERT_TRUE(WriteSolidPng(file, 40, 20, 0x112233));

@@ -76,3 +76,7 @@ RECT RectOf(HXCGUI object) {
 }
 
 }  // namespace zuvola::kit_test
+
+// Under the sanitizer build: fontconfig and D-Bus (on a real display) keep data they never free; that is the
+// system libraries', not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
