@@ -4,12 +4,17 @@
 # program folder through the ZUVOLA_DIST_DIR environment variable.
 function(zuvola_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The environment is compiled into the program (see tests/support/test_environment.cpp): a list-valued ctest
+  # property would be split apart by test discovery.
+  list(JOIN ARG_ENV "|" own_environment)
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests"
+                                             ZUVOLA_TEST_DEFAULT_ENVIRONMENT="QT_QPA_PLATFORM=offscreen|ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR}"
+                                             ZUVOLA_TEST_ENVIRONMENT="${own_environment}")
   # An empty LABELS value would swallow the property after it, so labels are passed only when given.
   set(labels)
   if(ARG_LABELS)
@@ -17,9 +22,7 @@ function(zuvola_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR};QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
-               ${labels}
-               TIMEOUT 300)
+    PROPERTIES ${labels} TIMEOUT 300)
 endfunction()
 
 # zuvola_add_test_program(<name> SOURCES <files...> [LIBS <targets...>])

@@ -61,6 +61,12 @@ TEST(Paths, KnowTheProgramAndTemporaryFolders) {
   if (saved) setenv("TMPDIR", savedValue.c_str(), 1);
 }
 
+TEST(TestEnvironment, CarriesTheDefaultsAndTheTestsOwnEntries) {
+  EXPECT_STREQ(std::getenv("ZUVOLA_DIST_DIR"), ZUVOLA_DIST_DIR);
+  EXPECT_STREQ(std::getenv("ZUVOLA_TEST_MARK"), "一 two");
+  EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "minimal");  // a test's own entry overrides a default
+}
+
 TEST(RandomBytes, FillsTheBuffer) {
   std::uint8_t a[16] = {}, b[16] = {};
   ASSERT_TRUE(RandomBytes(a, sizeof a));
