@@ -1,13 +1,12 @@
 // The text conversions of the interface. They need no window, so they run on the calling thread.
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "text.h"
 #include "xcgui.h"
 
 namespace zuvola::kit {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 std::size_t WideLength(const char16_t* text) {
   std::size_t length = 0;
@@ -15,68 +14,14 @@ std::size_t WideLength(const char16_t* text) {
   return length;
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed, overlong and surrogate forms give U+FFFD.
-char32_t DecodeUtf8(const unsigned char* text, std::size_t length, std::size_t& i) {
-  unsigned char lead = text[i++];
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? (lead < 0xF0 ? 2 : -1) : lead >= 0xC2 ? 1 : -1;
-  if (extra < 0) return kReplacement;
-  char32_t value = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= length || (text[i] & 0xC0) != 0x80) return kReplacement;
-    value = (value << 6) | (text[i++] & 0x3F);
-  }
-  static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-  if (value < minimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kReplacement;
-  return value;
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(const char* text, std::size_t length) {
-  std::u16string out;
-  out.reserve(length);
-  auto bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t i = 0; i < length;) {
-    char32_t c = DecodeUtf8(bytes, length, i);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
+  return platform::Utf8ToUtf16(std::string_view(text, length));
 }
 
 std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
-  std::string out;
-  out.reserve(length * 3);
-  for (std::size_t i = 0; i < length; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacement;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  return platform::Utf16ToUtf8(std::u16string_view(text, length));
 }
 
 QString FromWide(const char16_t* text) { return text == nullptr ? QString() : QString::fromUtf16(text); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "detail/ascii_text.h"
+#include "platform/utf8.h"
 
 namespace zuvola {
 namespace {
@@ -18,7 +19,7 @@ using detail::AsciiLower;
 constexpr std::string_view kProgramCharset = "UTF-8";
 // The decoded form that every conversion passes through: one 32-bit code point per character.
 constexpr const char* kPivotCharset = "UTF-32LE";
-constexpr char32_t kReplacementCharacter = 0xFFFD;
+using platform::kReplacementCharacter;
 
 class IconvHandle {
  public:
@@ -177,26 +178,6 @@ std::string WithWideTerminator(std::string wide, int& count) {
   return wide;
 }
 
-// Appends a code point as UTF-8; surrogate halves and values past U+10FFFF become U+FFFD.
-void AppendUtf8(std::string& out, char32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacementCharacter;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -214,36 +195,6 @@ int HexNumberAt(std::string_view text, std::size_t at, std::size_t digits) {
     value = value * 16 + d;
   }
   return value;
-}
-
-// Turns UTF-16 units into UTF-8, pairing surrogates; a lone surrogate becomes U+FFFD.
-std::string Utf8OfUnits(const std::vector<char32_t>& units) {
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
-}
-
-// The code points of valid UTF-8 text as UTF-16 units.
-void AppendAsUnits(std::vector<char32_t>& units, std::string_view utf8) {
-  std::string pivot = Transcode(utf8, std::string(kProgramCharset), kPivotCharset).value_or(std::string());
-  for (std::size_t i = 0; i + 4 <= pivot.size(); i += 4) {
-    char32_t c = 0;
-    for (int k = 3; k >= 0; --k) c = (c << 8) | static_cast<unsigned char>(pivot[i + static_cast<std::size_t>(k)]);
-    if (c >= 0x10000) {
-      units.push_back(0xD800 + ((c - 0x10000) >> 10));
-      units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units.push_back(c);
-    }
-  }
 }
 
 }  // namespace
@@ -325,11 +276,13 @@ std::string ConvertCharset(std::string_view bytes, std::string_view from, std::s
 std::string UnescapeUnicodeText(std::string_view text) {
   if (text.empty()) return {};
   std::string source = ValidProgramText(text);
-  std::vector<char32_t> units;
+  // Escapes give UTF-16 units, so the text is put together in UTF-16: an escaped surrogate pair then joins into
+  // one character.
+  std::u16string units;
   std::size_t literalStart = 0;
   std::size_t i = 0;
   auto flushLiteral = [&](std::size_t end) {
-    AppendAsUnits(units, std::string_view(source).substr(literalStart, end - literalStart));
+    units += platform::Utf8ToUtf16(std::string_view(source).substr(literalStart, end - literalStart));
   };
   while (i < source.size()) {
     int value = -1;
@@ -347,12 +300,12 @@ std::string UnescapeUnicodeText(std::string_view text) {
       continue;
     }
     flushLiteral(i);
-    units.push_back(static_cast<char32_t>(value));
+    units.push_back(static_cast<char16_t>(value));
     i += length;
     literalStart = i;
   }
   flushLiteral(source.size());
-  return Utf8OfUnits(units);
+  return platform::Utf16ToUtf8(units);
 }
 
 }  // namespace zuvola
