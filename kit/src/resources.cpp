@@ -75,11 +75,11 @@ bool LoadResourcePack(const QString& path) {
           pack.colors[name] = *color;
         }
       } else if (xml.name() == QLatin1String("font")) {
-        QString spec = attributes.value(QLatin1String("family")).toString() + QLatin1Char(',') +
+        QString fontText = attributes.value(QLatin1String("family")).toString() + QLatin1Char(',') +
                        attributes.value(QLatin1String("size")).toString() +
                        (attributes.value(QLatin1String("bold")) == QLatin1String("true") ? QStringLiteral(",bold")
                                                                                        : QString());
-        if (auto font = ParseFont(spec)) pack.fonts[name] = *font;
+        if (auto font = ParseFont(fontText)) pack.fonts[name] = *font;
       }
       xml.skipCurrentElement();
     }

@@ -62,30 +62,29 @@ void UpdateServerClientSetKey(UpdateServerClient& client, const std::string& key
 int UpdateServerClientCheck(const UpdateServerClient& client, const std::optional<std::string>& list,
                             std::vector<ServerFileEntry>& entries, std::string& param, int& flush, int& tip,
                             std::string& message) {
-  // Steps 1 to 3: the request, with the list's JSON text in the body as it is.
+  // The request, with the list's JSON text in the body as it is.
   std::string sentList = list.value_or("[{}]");
   std::string text = AskServer(client.baseUrl + "/check", kVerbPost, "key=" + client.key + "&list=" + sentList);
-  // Step 4.
+  // No answer at all.
   if (text.empty()) {
     message = kNoDataMessage;
     return -1;
   }
-  // Step 5.
+  // An answer that is no JSON document.
   JsonObject answer;
   if (!JsonObjectParse(answer, text)) {
     message = kParseFailedMessage;
     return -1;
   }
-  // Step 6.
   std::string state = JsonObjectGetText(answer, "state");
-  // Step 7.
+  // State 0: nothing to update, or the server's refusal in its own words.
   if (state == "0") {
     std::string m = UnescapeUnicodeText(JsonObjectGetText(answer, "msg"));
     if (m == kFilesSameMessage || m == kNoUpdateMessage) return 0;
     message = m;
     return -1;
   }
-  // Step 8.
+  // State 1: the files to bring up to date.
   if (state == "1") {
     param = JsonObjectGetText(answer, "param");
     flush = JsonObjectGetText(answer, "flush") == "1" ? 1 : 0;
@@ -93,7 +92,7 @@ int UpdateServerClientCheck(const UpdateServerClient& client, const std::optiona
     AppendServerFileEntries(answer, "list", entries);
     return 1;
   }
-  // Step 9.
+  // Any other state.
   message = kUnknownErrorMessage;
   return -1;
 }

@@ -33,7 +33,7 @@ struct BodySink {
   }
 };
 
-// Step 9: the default headers that the caller's header text lacks, each found by its name and colon.
+// The default headers that the caller's header text lacks, each found by its name and colon.
 void AddDefaultHeaders(std::string& headers, const std::string& url, int verb) {
   auto appendWhenAbsent = [&headers](std::string_view name, const std::string& line) {
     if (FindText(headers, name, 0, true) == std::string::npos) headers += "\r\n" + line;
@@ -45,7 +45,7 @@ void AddDefaultHeaders(std::string& headers, const std::string& url, int verb) {
   if (verb == 1) appendWhenAbsent("Content-Type:", "Content-Type: application/x-www-form-urlencoded");
 }
 
-// Step 13: the header text's lines become request headers; "Connection: keep-alive" is left to the HTTP layer.
+// The header text's lines become request headers; "Connection: keep-alive" is left to the HTTP layer.
 void SetHeaderLines(detail::RequestHeaderList& list, const std::string& headers) {
   if (headers.find("\r\n") == std::string::npos) {
     if (!headers.empty()) list.Set(HeaderNameOf(headers), HeaderValueOf(headers));
@@ -60,7 +60,7 @@ void SetHeaderLines(detail::RequestHeaderList& list, const std::string& headers)
   }
 }
 
-// Step 16: the cookies of the "Set-Cookie" lines, without their attributes, joined by "; ".
+// The cookies of the "Set-Cookie" lines, without their attributes, joined by "; ".
 std::string CookiesOfResponse(const std::string& responseHeaders) {
   std::string cookies;
   for (const std::string& line : SplitText(responseHeaders, "\r\n")) {
@@ -105,7 +105,7 @@ const char* VerbNameOf(int verb) {
 }
 
 std::string SendWebRequest(WebRequestArguments& request) {
-  // Step 3: the caller's request object, or one of our own for this call.
+  // The caller's request object, or one of our own for this call.
   CurlEasy ownHandle;
   CURL* handle = nullptr;
   if (request.requestObject != nullptr) {
@@ -118,24 +118,24 @@ std::string SendWebRequest(WebRequestArguments& request) {
   if (handle == nullptr) return {};
   detail::ApplyCommonOptions(handle);
 
-  // Step 4: time-outs.
+  // Time-outs.
   if (request.timeoutSeconds == -1) {
     detail::ApplyDefaultTimeouts(handle);
   } else {
     long seconds = request.timeoutSeconds < 1 ? kDefaultTimeoutSeconds : request.timeoutSeconds;
     detail::ApplyTimeouts(handle, seconds * 1000);
   }
-  // Step 5: proxy.
+  // The proxy, when one is given.
   if (!request.proxy.empty()) curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
-  // Steps 6 and 7: the address and whether redirects are followed.
+  // The address and whether redirects are followed.
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
 
-  // Steps 9 and 10: default headers and normalised names, written back into the caller's header text.
+  // Default headers and normalised names, written back into the caller's header text.
   if (request.addDefaultHeaders) AddDefaultHeaders(request.headers, request.url, request.verb);
   if (request.normalizeHeaderNames) request.headers = NormalizeHeaderText(request.headers);
 
-  // Step 11: proxy credentials travel only to the proxy, never on to the server.
+  // Proxy credentials travel only to the proxy, never on to the server.
   detail::CurlList proxyHeaderList;
   if (!request.proxy.empty() && !request.proxyUser.empty() && request.proxyAuthMode == 1) {
     std::string line = "Proxy-Authorization: Basic " + Base64Encode(request.proxyUser + ":" + request.proxyPassword);
@@ -143,7 +143,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
     curl_easy_setopt(handle, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
     curl_easy_setopt(handle, CURLOPT_PROXYHEADER, proxyHeaderList.get());
   }
-  // Step 12: cookies.
+  // The caller's cookies.
   detail::RequestHeaderList headers;
   if (request.cookies) {
     if (!request.cookies->empty() && FindText(*request.cookies, "Cookie:", 0, true) != std::string::npos) {
@@ -151,12 +151,12 @@ std::string SendWebRequest(WebRequestArguments& request) {
     }
     headers.Set("Cookie", *request.cookies);
   }
-  // Step 13: the header lines.
+  // The header lines.
   SetHeaderLines(headers, request.headers);
   detail::CurlList headerList = headers.ToCurlList();
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
 
-  // Step 14: send.
+  // Send the request.
   const std::string& payload = request.bodyBytes.empty() ? request.body : request.bodyBytes;
   ApplyVerbAndBody(handle, request.verb, payload);
   BodySink sink;
@@ -167,7 +167,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
   collector.Attach(handle, !request.noRedirect);
   CURLcode result = curl_easy_perform(handle);
 
-  // Step 15: the response, or nothing when the request failed at any point.
+  // The response, or nothing when the request failed at any point.
   long status = 0;
   std::string body = std::move(sink.body);
   if (result == CURLE_OK) {
@@ -181,7 +181,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
   // A caller's object must not keep pointers into this call's lists and buffers.
   if (request.requestObject != nullptr) curl_easy_reset(handle);
 
-  // Steps 16 and 17: the cookies that the response set, merged with the caller's when asked.
+  // The cookies that the response set, merged with the caller's when asked.
   request.returnedCookies = CookiesOfResponse(request.responseHeaders);
   if (request.mergeCookies && request.cookies) {
     request.returnedCookies = MergeCookies(*request.cookies, request.returnedCookies);
