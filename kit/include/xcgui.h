@@ -213,4 +213,57 @@ XC_API const char16_t* XShapeText_GetText(HXCGUI hTextBlock); /* valid on the ca
 XC_API void XShapeText_SetText(HXCGUI hTextBlock, const char16_t* pName);
 XC_API void XShapeGif_SetImage(HXCGUI hShape, HIMAGE hImage);
 
+/* Adapters: plain data that trees and combo boxes show. A tree adapter holds rows (with a parent, for nesting) whose
+ * cells are texts by column name, plus pictures by column index; a table adapter holds plain rows. Rows are found by
+ * their id, which never repeats within an adapter, not even after XAdTree_DeleteItemAll. A cell never written reads
+ * as "". XAdTree_GetItemTextEx's text is valid on the calling thread until its next call. */
+XC_API HXCGUI XAdTree_Create(void);
+XC_API int XAdTree_AddColumn(HXCGUI hAdapter, const char16_t* pName); /* the column's index, or -1 */
+/* nParentID 0 puts the row at the top level; insertID XC_ID_LAST (-3) appends it after the parent's last row, and
+ * an index from 0 puts it before the parent's row of that index. The result is the new row's id, or -1. */
+XC_API int XAdTree_InsertItemText(HXCGUI hAdapter, const char16_t* pValue, int nParentID, int insertID);
+XC_API int XAdTree_InsertItemTextEx(HXCGUI hAdapter, const char16_t* pName, const char16_t* pValue, int nParentID,
+                                    int insertID);
+XC_API BOOL XAdTree_SetItemTextEx(HXCGUI hAdapter, int nItemID, const char16_t* pName, const char16_t* pValue);
+XC_API const char16_t* XAdTree_GetItemTextEx(HXCGUI hAdapter, int nItemID, const char16_t* pName);
+XC_API BOOL XAdTree_SetItemImage(HXCGUI hAdapter, int nItemID, int iColumn, HIMAGE hImage);
+XC_API void XAdTree_DeleteItemAll(HXCGUI hAdapter);
+
+XC_API HXCGUI XAdTable_Create(void);
+XC_API int XAdTable_AddColumn(HXCGUI hAdapter, const char16_t* pName);
+XC_API int XAdTable_AddItemText(HXCGUI hAdapter, const char16_t* pValue); /* first column; the new row's index */
+
+/* Trees. Each row is drawn from the row template (the selected row from the selected-row template when one is set):
+ * the kit builds a row's objects only while the row is on screen, fills the objects bound to columns from the
+ * row's cells, and then raises XE_TREE_TEMP_CREATE_END. Objects of a row that leaves the screen or is rebuilt are
+ * released: their handles then name nothing, and the row gets new objects when it is built again. */
+enum XC_TREE_POSITION {
+  XC_ID_ROOT = 0,
+  XC_ID_LAST = -3,
+};
+/* What XE_TREE_TEMP_CREATE_END hands its handlers: the record of the row that was built, valid while they run. */
+typedef struct XC_TREE_ITEM {
+  int32_t nID;    /* the row id */
+  int32_t nDepth; /* 0 for a top-level row */
+} XC_TREE_ITEM;
+XC_API void XTree_BindAdapter(HELE hEle, HXCGUI hAdapter);
+XC_API BOOL XTree_SetItemTemplateXML(HELE hEle, const char16_t* pXmlFile);
+XC_API BOOL XTree_SetItemTemplateXMLSel(HELE hEle, const char16_t* pXmlFile);
+XC_API void XTree_SetItemHeightDefault(HELE hEle, int nHeight, int nSelHeight);
+XC_API void XTree_EnableConnectLine(HELE hEle, BOOL bEnable, BOOL bSolid);
+XC_API BOOL XTree_DeleteItemAll(HELE hEle); /* every row, from the tree and its adapter */
+/* The object with the template id nTempItemID of the row's objects, or 0 when the row has none on screen. Inside a
+ * XE_TREE_TEMP_CREATE_END handler it gives the objects of the build that raised that event. */
+XC_API HXCGUI XTree_GetTemplateObject(HELE hEle, int nItemID, int nTempItemID);
+XC_API int XTree_GetItemIDFromHXCGUI(HELE hEle, HXCGUI hXCGUI); /* the row holding the object, or -1 */
+XC_API void XTree_RefreshItem(HELE hEle, int nItemID);         /* builds the row's objects anew when on screen */
+XC_API BOOL XTree_SetSelectItem(HELE hEle, int nItemID);       /* from code: raises no event */
+
+/* Combo boxes. The entries are the bound table adapter's rows; the list shows the column that the item template
+ * binds (the first column without a template). A user's choice raises XE_COMBOBOX_SELECT and then
+ * XE_COMBOBOX_SELECT_END, both with the 0-based index; XComboBox_SetSelItem from code raises neither. */
+XC_API void XComboBox_BindAdapter(HELE hEle, HXCGUI hAdapter);
+XC_API BOOL XComboBox_SetItemTemplateXML(HELE hEle, const char16_t* pXmlFile);
+XC_API BOOL XComboBox_SetSelItem(HELE hEle, int iIndex);
+
 #endif

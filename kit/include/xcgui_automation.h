@@ -60,4 +60,20 @@ XC_API BOOL XAuto_SaveWindowPng(HWINDOW hWindow, const char16_t* pFileName);
  * messages when hWindow is 0) has an empty queue and runs no handler, or waits for its messages. */
 XC_API BOOL XAuto_WaitIdle(HWINDOW hWindow, int timeoutMilliseconds);
 
+/* Trees and combo boxes. Rows on screen are those whose objects exist, in the order shown. Scrolling takes a pixel
+ * position from the top (clamped) and gives back the position reached. A click on a row's object scrolls the row
+ * into view first and then acts as the user on it (a check button toggles). */
+XC_API int XAuto_GetTreeRowsOnScreen(HELE hTree, int* pIds, int nMax); /* the number on screen */
+XC_API int XAuto_ScrollTree(HELE hTree, int position);
+XC_API BOOL XAuto_ScrollTreeToItem(HELE hTree, int nItemID);
+XC_API BOOL XAuto_ClickTreeObject(HELE hTree, int nItemID, int nTempItemID);
+XC_API BOOL XAuto_SelectTreeItem(HELE hTree, int nItemID);  /* as the user: raises XE_TREE_SELECT */
+XC_API int XAuto_GetTreeSelection(HELE hTree);              /* the selected row's id, or -1 */
+XC_API int XAuto_GetTreeBuildCount(HELE hTree);             /* row builds since the tree was made */
+XC_API BOOL XAuto_ChooseComboItem(HELE hCombo, int index);  /* opens the list and chooses as the user */
+XC_API int XAuto_GetComboSelection(HELE hCombo);            /* the selected index, or -1 */
+XC_API int XAuto_GetComboItemCount(HELE hCombo);
+XC_API int XAuto_GetComboItemText(HELE hCombo, int index, char16_t* pOut, int nOutLen);
+XC_API BOOL XAuto_IsComboOpen(HELE hCombo);
+
 #endif

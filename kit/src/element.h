@@ -85,7 +85,7 @@ class Element : public KitObject, public EventTarget {
   virtual bool ApplyAttribute(const QString& name, const QString& value);
 
   // Lays the children out inside the view and goes on down the tree.
-  void AdjustLayout();
+  virtual void AdjustLayout();
   virtual QSize NaturalSize() const;
 
   void SetShown(bool shown);

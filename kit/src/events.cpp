@@ -67,17 +67,23 @@ std::vector<RegisteredHandler> EventTarget::HandlersFor(int event) const {
   return found;
 }
 
+BOOL InvokeHandlers(HXCGUI object, EventShape shape, const std::vector<RegisteredHandler>& handlers,
+                    std::intptr_t value) {
+  BOOL handled = FALSE;
+  for (const auto& handler : handlers) {
+    Invoke(handler, object, shape, value, &handled);
+    if (handled) break;
+  }
+  return handled;
+}
+
 void PostEvent(const std::shared_ptr<ThreadQueue>& owner, HXCGUI object, int event, EventShape shape,
                std::vector<RegisteredHandler> handlers, std::intptr_t value, std::function<void(BOOL)> after,
                std::shared_ptr<void> keepAlive) {
   if (owner == nullptr || (handlers.empty() && after == nullptr)) return;
   owner->Post([object, shape, handlers = std::move(handlers), value, after = std::move(after),
                keepAlive = std::move(keepAlive)] {
-    BOOL handled = FALSE;
-    for (const auto& handler : handlers) {
-      Invoke(handler, object, shape, value, &handled);
-      if (handled) break;
-    }
+    BOOL handled = InvokeHandlers(object, shape, handlers, value);
     if (after) after(handled);
   });
 }

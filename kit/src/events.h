@@ -36,6 +36,10 @@ class EventTarget {
   std::vector<RegisteredHandler> handlers_;
 };
 
+// Runs the handlers in order on the calling thread until one sets the handled flag, and gives the final flag.
+BOOL InvokeHandlers(HXCGUI object, EventShape shape, const std::vector<RegisteredHandler>& handlers,
+                    std::intptr_t value);
+
 // Posts the event to the owner thread, where its handlers run in order until one sets the handled flag; after,
 // when given, then runs there with the final flag. keepAlive holds what value points to until the handlers ran.
 void PostEvent(const std::shared_ptr<ThreadQueue>& owner, HXCGUI object, int event, EventShape shape,

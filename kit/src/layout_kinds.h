@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QXmlStreamAttributes>
 
 #include <memory>
 
@@ -15,5 +16,8 @@ using ElementFactory = std::unique_ptr<Element> (*)(Window* window, Element* par
 
 bool RegisterElementKind(const QString& tag, ElementFactory factory);
 ElementFactory FindElementKind(const QString& tag);
+
+// One <bk> tag of a layout: an entry of the element's background manager.
+void AddBackgroundEntry(Element& element, const QXmlStreamAttributes& attributes);
 
 }  // namespace zuvola::kit

@@ -26,24 +26,6 @@ const bool plainElementRegistered = RegisterElementKind(QStringLiteral("element"
   return std::make_unique<Element>(XC_ELE, w, parent);
 });
 
-void AddBackgroundEntry(Element& element, const QXmlStreamAttributes& attributes) {
-  BackgroundEntry entry;
-  entry.state = attributes.hasAttribute(QLatin1String("state")) ? attributes.value(QLatin1String("state")).toInt()
-                                                                : XC_STATE_ENABLE;
-  if (attributes.hasAttribute(QLatin1String("image"))) {
-    bool stretch = attributes.value(QLatin1String("stretch")) != QLatin1String("false");
-    entry.picture = ParsePicture(attributes.value(QLatin1String("image")).toString(), stretch);
-    if (entry.picture == nullptr) return;
-  } else {
-    auto color = ParseColor(attributes.value(QLatin1String("color")).toString());
-    if (!color) return;
-    entry.color = *color;
-    if (attributes.hasAttribute(QLatin1String("alpha"))) {
-      entry.color.setAlpha(attributes.value(QLatin1String("alpha")).toInt());
-    }
-  }
-  element.background().Add(std::move(entry));
-}
 
 // Reads the child tags of the current tag into parent. Unknown tags and attributes are skipped with a warning, so a
 // layout written for a newer kit still loads.
@@ -95,6 +77,25 @@ HXCGUI LoadLayout(const QString& path, HXCGUI parentHandle) {
 }
 
 }  // namespace
+
+void AddBackgroundEntry(Element& element, const QXmlStreamAttributes& attributes) {
+  BackgroundEntry entry;
+  entry.state = attributes.hasAttribute(QLatin1String("state")) ? attributes.value(QLatin1String("state")).toInt()
+                                                                : XC_STATE_ENABLE;
+  if (attributes.hasAttribute(QLatin1String("image"))) {
+    bool stretch = attributes.value(QLatin1String("stretch")) != QLatin1String("false");
+    entry.picture = ParsePicture(attributes.value(QLatin1String("image")).toString(), stretch);
+    if (entry.picture == nullptr) return;
+  } else {
+    auto color = ParseColor(attributes.value(QLatin1String("color")).toString());
+    if (!color) return;
+    entry.color = *color;
+    if (attributes.hasAttribute(QLatin1String("alpha"))) {
+      entry.color.setAlpha(attributes.value(QLatin1String("alpha")).toInt());
+    }
+  }
+  element.background().Add(std::move(entry));
+}
 
 bool RegisterElementKind(const QString& tag, ElementFactory factory) {
   Kinds()[tag] = factory;

@@ -12,7 +12,7 @@ QString FromWide(const char16_t* text);
 
 // Keeps text in a buffer of the calling thread and returns it; valid until the thread's next call with the same
 // slot. Used for the texts the interface hands back by pointer.
-enum class TextSlot { ShapeText, Dialog };
+enum class TextSlot { ShapeText, Dialog, AdapterText };
 const char16_t* KeepOnThisThread(TextSlot slot, const QString& text);
 
 // Copies text into the caller's buffer of size units (terminator included) and returns the units copied.

@@ -27,7 +27,7 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
 QString FromWide(const char16_t* text) { return text == nullptr ? QString() : QString::fromUtf16(text); }
 
 const char16_t* KeepOnThisThread(TextSlot slot, const QString& text) {
-  thread_local std::u16string buffers[2];
+  thread_local std::u16string buffers[3];
   auto& kept = buffers[static_cast<int>(slot)];
   kept.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
   return kept.c_str();

@@ -1,0 +1,111 @@
+// Trees: rows from a tree adapter, each drawn from the row template. Only the rows on screen have objects; a row
+// that scrolls in is built (and announced with XE_TREE_TEMP_CREATE_END), a row that scrolls out is released.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "adapters.h"
+#include "element.h"
+#include "row_template.h"
+
+class QScrollBar;
+
+namespace zuvola::kit {
+
+class Tree;
+
+// The container of one row's objects. Its background is the tree's item background in the row's state.
+class TreeRow : public Element {
+ public:
+  TreeRow(Tree* tree, int rowId, bool selectedLook);
+  ~TreeRow() override;
+
+  Tree* tree() const { return tree_; }
+  const int rowId;
+  int depth = 0;
+  const bool selectedLook;  // built from the selected-row template
+  RowObjects objects;
+
+  void PaintBackground(QPainter& painter) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  bool MousePress(QPoint globalPosition) override;
+
+ private:
+  Tree* tree_;
+  QPointer<QWidget> ownView_;
+};
+
+class Tree : public Element, public AdapterView {
+ public:
+  Tree(Window* window, Element* parent);
+  ~Tree() override;
+
+  QWidget* control() const override { return viewport_; }
+  void AdjustLayout() override;
+  void AdapterChanged() override;
+
+  void BindAdapter(std::shared_ptr<TreeAdapter> adapter);
+  const std::shared_ptr<TreeAdapter>& adapter() const { return adapter_; }
+  bool SetTemplate(const QString& path, bool selected);
+  void SetItemHeights(int height, int selectedHeight);
+  void EnableConnectLine(bool enable, bool solid);
+  void DeleteAll();
+  HXCGUI TemplateObject(int rowId, int objectId) const;
+  int RowOf(HXCGUI object) const;
+  void Refresh(int rowId);
+  // From code no event; as the user XE_TREE_SELECT follows a change.
+  bool Select(int rowId, bool asUser);
+
+  // The rows whose objects exist, in display order.
+  std::vector<int> RowsOnScreen() const;
+  int ScrollTo(int position);
+  bool ScrollToRow(int rowId);
+  int selection() const { return selectedId_; }
+  int buildCount() const { return buildCount_; }
+
+  // Builds, releases and places the rows for the current scroll position; ScheduleSync does it once the kit is
+  // back in its loop, which is what every path that starts inside a row's own mouse handling uses.
+  void Sync();
+  void ScheduleSync();
+  void Wheel(int delta);
+
+  // For the rows.
+  int RowState(const TreeRow& row) const;
+  void RowHovered(int rowId, bool over);
+  bool connectLine() const { return connectLine_; }
+  bool solidLine() const { return solidLine_; }
+  static constexpr int kIndent = 16;
+
+ private:
+  int RowTop(int index, int selectedIndex) const;
+  int RowHeight(int index, int selectedIndex) const;
+  int IndexAt(int y, int selectedIndex) const;
+  void Build(int rowId);
+  void FillRow(TreeRow& row);
+  void ReleaseRow(int rowId);
+  void ReleaseAll();
+
+  std::shared_ptr<TreeAdapter> adapter_;
+  std::shared_ptr<const RowTemplate> template_ = RowTemplate::Plain();
+  std::shared_ptr<const RowTemplate> selectedTemplate_;
+  int itemHeight_ = 28;
+  int selectedHeight_ = 28;
+  bool connectLine_ = false;
+  bool solidLine_ = false;
+  int selectedId_ = -1;
+  int hoverId_ = -1;
+  int buildCount_ = 0;
+  bool syncPending_ = false;
+  bool refillPending_ = false;
+  QPointer<QWidget> viewport_;
+  QScrollBar* scrollBar_ = nullptr;
+  std::unordered_map<int, std::unique_ptr<TreeRow>> rows_;
+};
+
+}  // namespace zuvola::kit
