@@ -1,0 +1,50 @@
+#include "app/shutdown.h"
+#include "app/splash_welcome.h"
+#include "app/window_buttons.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "platform/paths.h"
+#include "resources/welcome_picture.h"
+
+namespace zuvola {
+
+namespace {
+
+constexpr int kWelcomePicture = 67;
+constexpr int kWelcomeNoteText = 88;
+
+}  // namespace
+
+void RunWelcomeWindow() {
+  HWINDOW window = XC_LoadLayout(AnsiToWide(platform::ProgramFile("/布局文件/wecome.xml")).c_str(), nullptr);
+  WelcomeWindow = window;
+  XShapeText_SetText(XC_GetObjectByID(window, kWelcomeNoteText), AnsiToWide("").c_str());
+  XWnd_SetMinimumSize(window, 1200, 700);
+  for (int button : {1, 2, 4}) SkinWindowButton(window, button);
+
+  WelcomePictureBackground = XEle_GetBkManager(XC_GetObjectByID(window, kWelcomePicture));
+  auto picture = WelcomePicturePng();
+  XBkM_AddImage(WelcomePictureBackground, XC_STATE_ENABLE,
+                XImage_LoadMemory(picture.data(), static_cast<int>(picture.size()), TRUE));
+
+  XEle_RegEventC(XC_GetObjectByID(window, kWelcomePicture), XE_PAINT,
+                 reinterpret_cast<void*>(OnWelcomePicturePaintAdapter));
+  XWnd_RegEventC(window, WM_DESTROY, reinterpret_cast<void*>(OnWindowDestroyAdapter));
+  XWnd_AdjustLayout(window);
+  XWnd_ShowWindow(window, SW_HIDE);
+  XWnd_SetTransparentAlpha(window, 255);
+  XRunXCGUI();
+  XExitXCGUI();
+}
+
+int OnWelcomePicturePaint(HDRAW draw, BOOL* handled) {
+  RECT area{};
+  XEle_GetClientRect(XC_GetObjectByID(WelcomeWindow, kWelcomePicture), &area);
+  XBkM_Draw(WelcomePictureBackground, XC_STATE_ENABLE, draw, &area);
+  *handled = TRUE;
+  return 0;
+}
+
+int OnWelcomePicturePaintAdapter(HDRAW draw, BOOL* handled) { return OnWelcomePicturePaint(draw, handled); }
+
+}  // namespace zuvola

@@ -1,0 +1,188 @@
+// Runs Zuvola's shell exactly as the program does (ProgramEntry on the first thread) while a second thread drives
+// and reads its windows through the kit's automation, as a user would. The scenario is the first argument; the
+// findings go to standard output as "key=value" lines, "done" last. Tests copy this program into a program folder
+// of their own and start it there.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/program_entry.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "platform/paths.h"
+#include "resources/welcome_picture.h"
+#include "tasks/task_state.h"
+#include "xcgui.h"
+#include "xcgui_automation.h"
+
+namespace zuvola {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Report(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+void Report(const std::string& key, long long value) { Report(key, std::to_string(value)); }
+
+void Finish() {
+  std::printf("done\n");
+  std::fflush(stdout);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+HWINDOW FindWindowNamed(const char16_t* name) { return XAuto_FindWindow(name); }
+
+HWINDOW WaitForWindow(const char16_t* name) {
+  HWINDOW window = nullptr;
+  WaitFor([&] { return (window = FindWindowNamed(name)) != nullptr; }, 20000);
+  return window;
+}
+
+std::string ElementText(HXCGUI object) {
+  char16_t buffer[256] = {};
+  XAuto_GetText(object, buffer, 256);
+  return WideToAnsi(buffer);
+}
+
+// The main window is built, its handlers in place: a call onto the start-up thread runs only once that thread
+// dispatches kit messages, which it first does in the main window's loop.
+HWINDOW ReadyMainWindow() {
+  HWINDOW window = WaitForWindow(u"main.xml");
+  XC_CallUiThread([](intptr_t) -> intptr_t { return 0; }, 0);
+  XAuto_WaitIdle(window, 10000);
+  return window;
+}
+
+void ReportPages(HWINDOW window) {
+  std::string shown;
+  for (int page = 6; page <= 11; ++page) {
+    if (XAuto_IsVisible(XAuto_FindElement(window, page))) shown += std::to_string(page) + " ";
+  }
+  Report("pages_shown", shown);
+}
+
+// Start-up with an up-to-date version: the windows and their first state. Ends by closing the main window.
+void StartupScenario() {
+  HWINDOW main = ReadyMainWindow();
+  Report("main_found", main != nullptr);
+  Report("main_visible", XAuto_IsVisible(main));
+  Report("work_state", WorkState.Get());
+  Report("page_name", PageState.pageName.Get());
+  Report("same_folder_checked", XAuto_IsChecked(XAuto_FindElement(main, 31)));
+  Report("splash_found", WaitForWindow(u"logo.xml") != nullptr);
+  Report("welcome_found", WaitForWindow(u"wecome.xml") != nullptr);
+  Report("welcome_visible", XAuto_IsVisible(FindWindowNamed(u"wecome.xml")));
+  // Shown as the welcome window's add-file button would show it: still no page until one is chosen.
+  XWnd_ShowWindow(main, SW_SHOW);
+  XAuto_WaitIdle(main, 5000);
+  ReportPages(main);
+  Report("list_counts", std::to_string(VideoTaskList.Count() + ImageTaskList.Count() + PdfTaskList.Count()));
+  Finish();
+  XAuto_CloseWindow(main);
+}
+
+// The splash's time, then the welcome window and its picture. Ends by the welcome window's close button.
+void WelcomeScenario(const std::string& picturePath) {
+  HWINDOW splash = WaitForWindow(u"logo.xml");
+  WaitFor([&] { return XAuto_IsVisible(splash); }, 20000);
+  auto splashShown = Clock::now();
+  HWINDOW welcome = WaitForWindow(u"wecome.xml");
+  WaitFor([&] { return XAuto_IsVisible(welcome); }, 30000);
+  auto welcomeShown = Clock::now();
+  Report("splash_frames", XAuto_GetAnimationFrameCount(XAuto_FindElement(splash, 94)));
+  Report("welcome_after_ms",
+         std::chrono::duration_cast<std::chrono::milliseconds>(welcomeShown - splashShown).count());
+  Report("splash_visible_after", XAuto_IsVisible(splash));
+  Report("note_text", "[" + ElementText(XAuto_FindElement(welcome, 88)) + "]");
+
+  // The picture covers element 67 edge to edge: compare points of the saved window with the carried picture.
+  XAuto_WaitIdle(welcome, 5000);
+  XAuto_SaveWindowPng(welcome, AnsiToWide(picturePath).c_str());
+  int width = 0, height = 0, channels = 0, pictureWidth = 0, pictureHeight = 0;
+  unsigned char* shot = stbi_load(picturePath.c_str(), &width, &height, &channels, 3);
+  auto png = WelcomePicturePng();
+  unsigned char* picture = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &pictureWidth,
+                                                 &pictureHeight, &channels, 3);
+  RECT area{};
+  XAuto_GetRect(XAuto_FindElement(welcome, 67), &area);
+  int mismatches = 0;
+  const double points[][2] = {{0.01, 0.99}, {0.99, 0.99}, {0.5, 0.3}, {0.75, 0.5}, {0.3, 0.95}, {0.6, 0.02}};
+  for (const auto& point : points) {
+    int x = area.left + static_cast<int>(point[0] * (area.right - area.left));
+    int y = area.top + static_cast<int>(point[1] * (area.bottom - area.top));
+    int px = static_cast<int>(point[0] * pictureWidth);
+    int py = static_cast<int>(point[1] * pictureHeight);
+    for (int c = 0; c < 3 && shot != nullptr && picture != nullptr; ++c) {
+      int a = shot[(y * width + x) * 3 + c];
+      int b = picture[(py * pictureWidth + px) * 3 + c];
+      if (std::abs(a - b) > 40) {
+        ++mismatches;
+        break;
+      }
+    }
+  }
+  stbi_image_free(shot);
+  stbi_image_free(picture);
+  Report("picture_read", shot != nullptr && picture != nullptr);
+  Report("picture_mismatches", mismatches);
+  Finish();
+  XAuto_Click(XAuto_FindElement(welcome, 4));
+}
+
+// An outdated version that may not run: the message, then no window at all. The process stays alive.
+void RefusedScenario() {
+  WaitFor([] { return XAuto_GetDialogCount() > 0; }, 20000);
+  char16_t buffer[256] = {};
+  XAuto_GetDialogText(0, XAUTO_FIELD_TEXT, buffer, 256);
+  Report("message", WideToAnsi(buffer));
+  XAuto_GetDialogText(0, XAUTO_FIELD_CAPTION, buffer, 256);
+  Report("caption", WideToAnsi(buffer));
+  Report("message_kind", XAuto_GetDialogValue(0, XAUTO_FIELD_KIND));
+  Report("message_flags", XAuto_GetDialogValue(0, XAUTO_FIELD_FLAGS));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  bool anyWindow = FindWindowNamed(u"logo.xml") || FindWindowNamed(u"wecome.xml") || FindWindowNamed(u"main.xml");
+  Report("any_window", anyWindow);
+  Finish();
+}
+
+// An outdated version that may still run: the windows come up as usual. Ends by closing the main window.
+void OutdatedAllowedScenario() {
+  HWINDOW splash = WaitForWindow(u"logo.xml");
+  Report("splash_visible", WaitFor([&] { return XAuto_IsVisible(splash); }, 20000));
+  HWINDOW main = ReadyMainWindow();
+  Finish();
+  XAuto_CloseWindow(main);
+}
+
+}  // namespace
+}  // namespace zuvola
+
+int main(int argc, char** argv) {
+  std::string scenario = argc > 1 ? argv[1] : "";
+  std::string extra = argc > 2 ? argv[2] : "";
+  if (scenario == "refused") XAuto_QueueMessageBoxAnswer(IDOK);
+  std::thread driver([scenario, extra] {
+    if (scenario == "startup") zuvola::StartupScenario();
+    if (scenario == "welcome") zuvola::WelcomeScenario(extra);
+    if (scenario == "refused") zuvola::RefusedScenario();
+    if (scenario == "outdated-allowed") zuvola::OutdatedAllowedScenario();
+  });
+  driver.detach();
+  return zuvola::ProgramEntry();
+}

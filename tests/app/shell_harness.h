@@ -1,0 +1,43 @@
+// Runs the shell driver in a program folder of its own, as the installed program runs, and collects its findings.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace zuvola::shell_test {
+
+struct ShellRun {
+  std::map<std::string, std::string> findings;  // the driver's "key=value" lines
+  bool finished = false;                         // the driver wrote "done"
+  bool ended = false;                            // the process ended by itself
+  bool aliveAfterFindings = false;               // still running a moment after "done" (when not awaited)
+  int exitCode = -1;
+  int processId = 0;
+};
+
+class ProgramFolder {
+ public:
+  // A fresh program folder (with blanks in its path) holding the driver, the kit, the layouts and pictures, and
+  // the stand-in updater when withUpdater is set; settings is written as its settings.ini.
+  ProgramFolder(const std::string& settings, bool withUpdater = true);
+  ~ProgramFolder();
+
+  const std::string& Path() const { return folder_; }
+  const std::string& WorkingFolder() const { return workingFolder_; }
+
+  // Starts the driver with the scenario from an empty current folder and reads its findings until it ends, or
+  // until "done" when waitForEnd is false (the process is then ended by the test). The process's end is awaited
+  // for at most timeoutSeconds.
+  ShellRun Run(const std::string& scenario, const std::string& extra = "", bool waitForEnd = true,
+               int timeoutSeconds = 60);
+
+  // The updater's recorded arguments, waiting up to a few seconds for them; "" when it never ran.
+  std::string UpdaterRecord() const;
+
+ private:
+  std::string root_;
+  std::string folder_;
+  std::string workingFolder_;
+};
+
+}  // namespace zuvola::shell_test

@@ -1,0 +1,106 @@
+// The shell driven through the kit's automation in a program folder of its own: start-up with equal and differing
+// versions, the updater's argument line, the windows' first state, the splash time and the shutdown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "shell_harness.h"
+
+namespace zuvola::shell_test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Up to date (no version configured, or the program's own): no updater, and the windows come up as at every start.
+class UpToDateStart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindowEndsWithZero) {
+  ProgramFolder folder(GetParam());
+  ShellRun run = folder.Run("startup");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["main_found"], "1");
+  EXPECT_EQ(run.findings["main_visible"], "0");
+  EXPECT_EQ(run.findings["work_state"], "等待工作");
+  EXPECT_EQ(run.findings["page_name"], "");
+  EXPECT_EQ(run.findings["list_counts"], "0");
+  EXPECT_EQ(run.findings["same_folder_checked"], "1");
+  EXPECT_EQ(run.findings["splash_found"], "1");
+  EXPECT_EQ(run.findings["welcome_found"], "1");
+  EXPECT_EQ(run.findings["welcome_visible"], "0");
+  EXPECT_EQ(run.findings["pages_shown"], "");  // shown, the main window has no page until one is chosen
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(folder.UpdaterRecord(), "");
+  // The kit's library file was written into the current folder, not the program folder.
+  EXPECT_EQ(platform::FileSize(folder.WorkingFolder() + "/XCGUI.so"), platform::FileSize(ZUVOLA_DIST_DIR "/XCGUI.so"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UpToDateStart, ::testing::Values("", "latest_version=1.0.0.0\n"));
+
+// The argument line the updater receives as its one argument: key|""|0|pid|<program folder>/Zuvola.
+void ExpectUpdaterLine(const ProgramFolder& folder, const std::string& key, int processId) {
+  std::vector<std::string> record = Lines(folder.UpdaterRecord());
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0], "1");  // one argument, blanks in the folder's path notwithstanding
+  EXPECT_EQ(record[1], key + "||0|" + std::to_string(processId) + "|" + folder.Path() + "/Zuvola");
+}
+
+TEST(OutdatedStart, RefusedStartsTheUpdaterShowsTheMessageOpensNoWindowAndStaysAlive) {
+  ProgramFolder folder("latest_version=2.0.0.0\napplication_key=0123456789abcdef0123456789abcdef\n");
+  ShellRun run = folder.Run("refused", "", /*waitForEnd=*/false);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["message"], "不是最新版无法使用！");
+  EXPECT_EQ(run.findings["caption"], "信息：");
+  EXPECT_EQ(run.findings["message_kind"], "2");
+  EXPECT_EQ(run.findings["message_flags"], "8192");  // one OK button, no icon, modal for the thread
+  EXPECT_EQ(run.findings["any_window"], "0");
+  EXPECT_TRUE(run.aliveAfterFindings);  // the updater ends it by its id
+  ExpectUpdaterLine(folder, "0123456789abcdef0123456789abcdef", run.processId);
+}
+
+TEST(OutdatedStart, RefusedWithoutAnUpdaterEndsTheProcessInsteadOfLingering) {
+  ProgramFolder folder("latest_version=2.0.0.0\n", /*withUpdater=*/false);
+  ShellRun run = folder.Run("refused");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(OutdatedStart, AllowedStartsTheUpdaterAndStillShowsTheSplash) {
+  ProgramFolder folder("latest_version=0.9\nmay_run_outdated=1\n");
+  ShellRun run = folder.Run("outdated-allowed");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["splash_visible"], "1");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectUpdaterLine(folder, "", run.processId);
+}
+
+TEST(SplashAndWelcome, WelcomeFollowsTenSecondsAfterTheSplashFillsItsPictureAndClosingItEndsWithZero) {
+  ProgramFolder folder("");
+  std::string shot = std::string(ZUVOLA_TEST_BIN_DIR) + "/shell_welcome_offscreen.png";
+  ShellRun run = folder.Run("welcome", shot, true, 90);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["splash_frames"], "130");
+  int after = std::stoi(run.findings["welcome_after_ms"]);
+  EXPECT_GE(after, 9900);
+  EXPECT_LE(after, 12000);
+  EXPECT_EQ(run.findings["splash_visible_after"], "0");
+  EXPECT_EQ(run.findings["note_text"], "[]");
+  EXPECT_EQ(run.findings["picture_read"], "1");
+  EXPECT_EQ(run.findings["picture_mismatches"], "0");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace zuvola::shell_test
