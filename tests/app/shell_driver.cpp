@@ -69,12 +69,12 @@ HWINDOW ReadyMainWindow() {
   return window;
 }
 
-void ReportPages(HWINDOW window) {
+std::string PagesShown(HWINDOW window) {
   std::string shown;
   for (int page = 6; page <= 11; ++page) {
     if (XAuto_IsVisible(XAuto_FindElement(window, page))) shown += std::to_string(page) + " ";
   }
-  Report("pages_shown", shown);
+  return shown;
 }
 
 // Start-up with an up-to-date version: the windows and their first state. Ends by closing the main window.
@@ -91,8 +91,40 @@ void StartupScenario() {
   // Shown as the welcome window's add-file button would show it: still no page until one is chosen.
   XWnd_ShowWindow(main, SW_SHOW);
   XAuto_WaitIdle(main, 5000);
-  ReportPages(main);
+  Report("pages_shown", PagesShown(main));
   Report("list_counts", std::to_string(VideoTaskList.Count() + ImageTaskList.Count() + PdfTaskList.Count()));
+
+  // The combo boxes' first selections, as "id:index:text" in the order they are filled.
+  std::string combos;
+  for (int id : {26, 19, 22, 23, 24, 25}) {
+    HELE combo = XAuto_FindElement(main, id);
+    int selected = XAuto_GetComboSelection(combo);
+    char16_t text[64] = {};
+    XAuto_GetComboItemText(combo, selected, text, 64);
+    combos += std::to_string(id) + ":" + std::to_string(selected) + ":" + WideToAnsi(text) + " ";
+  }
+  Report("combos", combos);
+
+  // Each list adapter already has the twelve columns, in their order.
+  const char16_t* columns[] = {u"title", u"check", u"insize", u"inpx", u"outsize", u"outpx",
+                               u"zip",   u"state", u"ID",     u"pos",  u"index",   u"isselect"};
+  bool columnsInOrder = true;
+  for (HXCGUI adapter : {VideoListAdapter.load(), ImageListAdapter.load(), PdfListAdapter.load()}) {
+    for (int index = 0; index < 12; ++index) columnsInOrder &= XAdTree_AddColumn(adapter, columns[index]) == index;
+  }
+  Report("list_columns_in_order", columnsInOrder);
+
+  // The navigation as the user chooses its items, one after the other.
+  HELE navigation = XAuto_FindElement(main, 5);
+  int rows[16] = {};
+  Report("navigation_rows", XAuto_GetTreeRowsOnScreen(navigation, rows, 16));
+  std::string steps;
+  for (int item : {4, 6, 1, 2, 3, 5, 6}) {
+    XAuto_SelectTreeItem(navigation, item);
+    XAuto_WaitIdle(main, 5000);
+    steps += std::to_string(item) + ":" + PageState.pageName.Get() + ":" + PagesShown(main) + "| ";
+  }
+  Report("navigation", steps);
   Finish();
   XAuto_CloseWindow(main);
 }

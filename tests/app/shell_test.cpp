@@ -38,6 +38,15 @@ TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindo
   EXPECT_EQ(run.findings["welcome_found"], "1");
   EXPECT_EQ(run.findings["welcome_visible"], "0");
   EXPECT_EQ(run.findings["pages_shown"], "");  // shown, the main window has no page until one is chosen
+  EXPECT_EQ(run.findings["combos"],
+            "26:3:720X480(480P) 19:0:自动 22:0:自动 23:0:自动 24:0:自动 25:0:自动 ");
+  EXPECT_EQ(run.findings["list_columns_in_order"], "1");
+  EXPECT_EQ(run.findings["navigation_rows"], "6");
+  // Each choice as "item:page name:pages shown". Item 4's page name differs from its navigation text, and the
+  // about item (6) shows its page but keeps the name of the page chosen before it.
+  EXPECT_EQ(run.findings["navigation"],
+            "4:WORD压缩:9 | 6:WORD压缩:11 | 1:视屏压缩:6 | 2:图片压缩:7 | 3:PDF压缩:8 | 5:PPT压缩:10 | "
+            "6:PPT压缩:11 | ");
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(folder.UpdaterRecord(), "");
