@@ -202,6 +202,43 @@ void OutdatedAllowedScenario() {
   XAuto_CloseWindow(main);
 }
 
+// The main window made visible as the welcome window's add-file button would, with the video page chosen, saved as
+// a picture; then a few rows in the video list and its options panel open, saved as a second picture.
+void MainWindowPictureScenario(const std::string& picturePath) {
+  HWINDOW main = ReadyMainWindow();
+  XWnd_ShowWindow(main, SW_SHOW);
+  XAuto_SelectTreeItem(XAuto_FindElement(main, 5), 1);
+  XAuto_WaitIdle(main, 5000);
+  Report("saved", XAuto_SaveWindowPng(main, AnsiToWide(picturePath).c_str()));
+  RECT navigation{};
+  XAuto_GetRect(XAuto_FindElement(main, 5), &navigation);
+  Report("navigation_rect", std::to_string(navigation.left) + "," + std::to_string(navigation.top) + "," +
+                                std::to_string(navigation.right) + "," + std::to_string(navigation.bottom));
+
+  XEle_ShowEle(XAuto_FindElement(main, 35), FALSE);
+  XEle_ShowEle(XAuto_FindElement(main, 36), TRUE);
+  XEle_SetLayoutWidth(XAuto_FindElement(main, 14), XC_LAYOUT_SIZE_FIXED, 300);
+  const char* names[] = {"旅行记录.mp4", "会议录像.mov", "产品演示.mkv"};
+  for (int index = 0; index < 3; ++index) {
+    int row = XAdTree_InsertItemTextEx(VideoListAdapter, u"title", AnsiToWide(names[index]).c_str(), 0, -3);
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"insize", u"128.5 MB");
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"inpx", u"1920X1080");
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"outsize", AnsiToWide("未知").c_str());
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"outpx", u"720X480");
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"zip", AnsiToWide("未知").c_str());
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"state", AnsiToWide("等待压缩").c_str());
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"ID", u"3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b");
+    XAdTree_SetItemTextEx(VideoListAdapter, row, u"index", AnsiToWide(std::to_string(index + 1)).c_str());
+  }
+  XWnd_AdjustLayout(main);
+  XWnd_RedrawWnd(main, TRUE);
+  XAuto_WaitIdle(main, 5000);
+  std::string second = picturePath.substr(0, picturePath.size() - 4) + "_list.png";
+  Report("saved_list", XAuto_SaveWindowPng(main, AnsiToWide(second).c_str()));
+  Finish();
+  XAuto_CloseWindow(main);
+}
+
 }  // namespace
 }  // namespace zuvola
 
@@ -214,6 +251,7 @@ int main(int argc, char** argv) {
     if (scenario == "welcome") zuvola::WelcomeScenario(extra);
     if (scenario == "refused") zuvola::RefusedScenario();
     if (scenario == "outdated-allowed") zuvola::OutdatedAllowedScenario();
+    if (scenario == "main-picture") zuvola::MainWindowPictureScenario(extra);
   });
   driver.detach();
   return zuvola::ProgramEntry();

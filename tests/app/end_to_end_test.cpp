@@ -1,0 +1,145 @@
+// The built program on a virtual X server (run under xvfb-run): the real Zuvola from its program folder, found and
+// photographed through the X server, then closed with its own close button; and the main window, which only the
+// welcome window's add-file button shows, made visible by the driver and saved through the kit.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "shell_harness.h"
+
+namespace zuvola::shell_test {
+namespace {
+
+const std::string kPictures = ZUVOLA_TEST_BIN_DIR;
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The X window id of the visible window with exactly that title, waiting up to the given seconds; "" if none.
+std::string WaitForVisibleWindow(const std::string& title, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string found = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::set<unsigned> colours;
+  // Pixels in the rectangle whose red, green and blue are all below (dark) or above (light) the limit.
+  int Count(int left, int top, int right, int bottom, bool dark, int limit) const {
+    int count = 0;
+    for (int y = top; y < bottom && y < height; ++y) {
+      for (int x = left; x < right && x < width; ++x) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&pixels[(y * width + x) * 3]);
+        bool all = dark ? (p[0] < limit && p[1] < limit && p[2] < limit) : (p[0] > limit && p[1] > limit && p[2] > limit);
+        count += all;
+      }
+    }
+    return count;
+  }
+  std::string pixels;
+};
+
+Picture Load(const std::string& path) {
+  Picture picture;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+  if (data == nullptr) return picture;
+  picture.pixels.assign(reinterpret_cast<char*>(data), static_cast<std::size_t>(picture.width * picture.height * 3));
+  stbi_image_free(data);
+  for (std::size_t i = 0; i + 2 < picture.pixels.size(); i += 3 * 7) {
+    picture.colours.insert(static_cast<unsigned char>(picture.pixels[i]) << 16 |
+                           static_cast<unsigned char>(picture.pixels[i + 1]) << 8 |
+                           static_cast<unsigned char>(picture.pixels[i + 2]));
+  }
+  return picture;
+}
+
+TEST(ZuvolaOnScreen, SplashThenWelcomeAreShownWithTheirTextsAndTheCloseButtonEndsTheProgram) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  std::filesystem::path workingFolder = std::filesystem::temp_directory_path() / "zuvola end to end";
+  std::filesystem::create_directories(workingFolder);
+  platform::ProcessStart start;
+  start.executable = std::string(ZUVOLA_DIST_DIR) + "/Zuvola";
+  start.arguments = {start.executable};
+  start.workingFolder = workingFolder.string();
+  platform::StartedProcess program = platform::StartProcess(start);
+  ASSERT_NE(program.processId, 0);
+
+  std::string splash = WaitForVisibleWindow("Zuvola", 20);
+  ASSERT_FALSE(splash.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string splashPng = kPictures + "/zuvola_splash.png";
+  Output("import -window " + splash + " '" + splashPng + "'");
+  Picture splashPicture = Load(splashPng);
+  ASSERT_EQ(splashPicture.width, 420);
+  EXPECT_GT(splashPicture.colours.size(), 20u);
+  // The name and the Chinese line under the logo draw dark glyphs on the white card.
+  EXPECT_GT(splashPicture.Count(100, 330, 320, 356, true, 160), 40);
+
+  std::string welcome = WaitForVisibleWindow("Zuvola - 欢迎", 20);
+  ASSERT_FALSE(welcome.empty());
+  EXPECT_TRUE(Output("xdotool search --onlyvisible --name '^Zuvola$' 2>/dev/null").empty());  // splash hidden
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string welcomePng = kPictures + "/zuvola_welcome.png";
+  Output("import -window " + welcome + " '" + welcomePng + "'");
+  Picture welcomePicture = Load(welcomePng);
+  ASSERT_EQ(welcomePicture.width, 1200);
+  EXPECT_GT(welcomePicture.colours.size(), 100u);
+  // The add-file button's Chinese text: light glyphs on the accent button.
+  EXPECT_GT(welcomePicture.Count(130, 520, 300, 546, false, 200), 40);
+
+  // The close button sits at the right end of the top band.
+  Output("xdotool mousemove --window " + welcome + " 1177 17 click 1");
+  int exitCode = -1;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = platform::TryReap(program.processId, exitCode);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) platform::EndProcess(program.processId);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(exitCode, 0);
+  std::filesystem::remove_all(workingFolder);
+}
+
+TEST(ZuvolaOnScreen, MainWindowShowsTheChosenPageWithItsChineseTexts) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ProgramFolder folder("");
+  std::string png = kPictures + "/zuvola_main.png";
+  ShellRun run = folder.Run("main-picture", png);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["saved"], "1");
+  EXPECT_EQ(run.exitCode, 0);
+  Picture main = Load(png);
+  ASSERT_EQ(main.width, 1200);
+  ASSERT_EQ(main.height, 700);
+  // The navigation's names are light glyphs on navy; the empty video page's title is dark on the light page.
+  EXPECT_GT(main.Count(60, 160, 190, 400, false, 180), 200);
+  EXPECT_GT(main.Count(600, 300, 800, 340, true, 90), 40);
+}
+
+}  // namespace
+}  // namespace zuvola::shell_test
