@@ -239,6 +239,19 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_CloseWindow(main);
 }
 
+// For the start-up benchmark: a line as soon as the splash is on the screen, another once the main window is built.
+void TimingScenario() {
+  HWINDOW splash = nullptr;
+  WaitFor([&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); }, 20000);
+  XAuto_WaitIdle(splash, 2000);
+  std::printf("splash_painted\n");
+  std::fflush(stdout);
+  HWINDOW main = ReadyMainWindow();
+  std::printf("main_built\n");
+  Finish();
+  XAuto_CloseWindow(main);
+}
+
 }  // namespace
 }  // namespace zuvola
 
@@ -252,6 +265,7 @@ int main(int argc, char** argv) {
     if (scenario == "refused") zuvola::RefusedScenario();
     if (scenario == "outdated-allowed") zuvola::OutdatedAllowedScenario();
     if (scenario == "main-picture") zuvola::MainWindowPictureScenario(extra);
+    if (scenario == "timing") zuvola::TimingScenario();
   });
   driver.detach();
   return zuvola::ProgramEntry();
