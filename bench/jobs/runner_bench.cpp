@@ -5,6 +5,8 @@
 //   wall_ratio       the runner's wall time over the direct runs' wall time (goal: at most 1.02)
 //   own_cpu_percent  this process's own processor time during the runner's runs, as a share of ffmpeg's (goal: at
 //                    most 1%)
+// A second benchmark follows a tool that writes a lot at once (seq writing some 2 MB): the runner must drain the
+// pipe as fast as the tool fills it rather than hold the tool up between reads.
 // Run by hand: build/bench/jobs_runner_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -48,6 +50,7 @@ double CpuSeconds(int who) {
 void RunQuietly(const std::string& executable, const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // as the runner gives its tools
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<char*> argv;
@@ -120,6 +123,17 @@ void BM_RunnerVersusDirect(benchmark::State& state) {
   state.counters["direct_wall_s"] = directWall;
 }
 BENCHMARK(BM_RunnerVersusDirect)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_RunnerOnBulkOutput(benchmark::State& state) {
+  std::size_t logBytes = 0;
+  for (auto _ : state) {
+    std::string log;
+    zuvola::RunToolWithPipe("/usr/bin/seq", 1, " 1 300000", nullptr, nullptr, &log);
+    logBytes += log.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(logBytes));
+}
+BENCHMARK(BM_RunnerOnBulkOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

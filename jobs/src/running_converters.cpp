@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jobs/tool_runner.h"
+#include "platform/command_line.h"
 
 namespace zuvola {
 namespace {
@@ -25,8 +26,15 @@ namespace detail {
 
 platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
                                                const std::string& workingFolder) {
+  platform::ProcessStart start;
+  start.executable = executable;
+  start.arguments = platform::SplitCommandLine(commandLine);
+  start.workingFolder = workingFolder;
+  start.captureOutput = true;
+  // The converter is given no standard input: it has nothing to read, and it must not take the user's terminal.
+  start.noInput = true;
   std::lock_guard<std::mutex> guard(RecordLock());
-  platform::StartedProcess started = platform::StartCommandLine(executable, commandLine, workingFolder, true);
+  platform::StartedProcess started = platform::StartProcess(start);
   if (started.processId != 0) RunningIds().insert(started.processId);
   return started;
 }

@@ -62,6 +62,7 @@ StartedProcess StartProcess(const ProcessStart& start) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   }
+  if (start.noInput) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!start.workingFolder.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, start.workingFolder.c_str());
   }

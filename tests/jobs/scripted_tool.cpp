@@ -5,6 +5,7 @@
 //   err:<text>    writes text to standard error, waiting as out: does
 //   args          writes every argument, the program-name slot included, as "[arg]" and a LF, waiting as out: does
 //   cwd           writes the current folder and a LF, waiting as out: does
+//   in            reads what standard input gives and writes "in=" + it and a LF, waiting as out: does
 //   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
 //   sleep:<ms>    pauses
 //   wait          pauses until ended from outside
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
     } else if (step == "cwd") {
       char folder[4096];
       WriteAll(1, std::string(getcwd(folder, sizeof folder) ? folder : "?") + "\n");
+      WaitUntilTaken(1);
+    } else if (step == "in") {
+      char input[64];
+      ssize_t got = read(0, input, sizeof input);
+      WriteAll(1, "in=" + std::string(input, got > 0 ? static_cast<std::size_t>(got) : 0) + "\n");
       WaitUntilTaken(1);
     } else if (step.starts_with("hold:")) {
       int milliseconds = std::atoi(std::string(after("hold:")).c_str());

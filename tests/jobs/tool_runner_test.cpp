@@ -118,6 +118,22 @@ TEST(RunToolWithPipe, GivesTheLinesFirstTokenAsProgramNameAndRunsInTheToolsFolde
                          std::string(ZUVOLA_TEST_BIN_DIR) + "\r\n\r\n");
 }
 
+TEST(RunToolWithPipe, GivesTheToolNoStandardInput) {
+  // The runner's own standard input holds text, as a terminal would; the tool must not see it.
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(write(input[1], "typed", 5), 5);
+  close(input[1]);
+  int savedInput = dup(0);
+  dup2(input[0], 0);
+  close(input[0]);
+  std::string log;
+  RunToolWithPipe(ScriptedTool(), 1, Script({"in"}), nullptr, nullptr, &log);
+  dup2(savedInput, 0);
+  close(savedInput);
+  EXPECT_EQ(log, "in=\r\n\r\n");
+}
+
 TEST(RunToolWithPipe, AMissingToolIsReportedOnceWithEmptyTexts) {
   ScratchFolder scratch;
   ScriptRun run;

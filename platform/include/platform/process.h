@@ -16,6 +16,9 @@ struct ProcessStart {
   std::string workingFolder;
   // When set, the child's standard output and standard error share one pipe whose read end is returned.
   bool captureOutput = false;
+  // When set, the child's standard input is /dev/null, so it has nothing to read and never touches the parent's
+  // terminal (a program that reads a terminal from the background is stopped by the system). Else it is inherited.
+  bool noInput = false;
 };
 
 struct StartedProcess {

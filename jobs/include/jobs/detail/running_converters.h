@@ -8,8 +8,9 @@
 
 namespace zuvola::detail {
 
-// Starts a converter from its command line with its output on a pipe and records its id while it runs. The start
-// and the record happen under one lock, so EndRunningConverters never misses a converter that has just started.
+// Starts a converter from its command line with its output on a pipe and no standard input, and records its id while
+// it runs. The start and the record happen under one lock, so EndRunningConverters never misses a converter that has
+// just started.
 platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
                                                const std::string& workingFolder);
 
