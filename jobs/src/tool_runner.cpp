@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,8 @@ constexpr std::size_t kReadSize = 1023;
 
 // ffmpeg writes one line of its summary in several pieces ("  Duration: ", the clock, ", start: "), microseconds
 // apart. A reader that woke at the first piece would cut the cue apart and never see it, so the runner lets the
-// output settle this long after waking before it reads. The tool is not held up: the pipe keeps taking its output.
+// output settle this long after waking before it reads, unless a whole read is already waiting: the read then takes
+// the same bytes either way, and a tool that writes much is not slowed to one read per pause.
 constexpr int kSettleMicroseconds = 5000;
 
 // Without a process descriptor the runner looks at the tool's state this often while its pipe is quiet.
@@ -50,6 +52,12 @@ class OutputReader {
   std::string* logOut_;
   detail::ToolOutputState state_;
 };
+
+// The number of bytes waiting in the pipe; 0 when the system does not say.
+std::size_t BytesWaiting(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+}
 
 // The tool's folder with its trailing "/", or "" for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -103,7 +111,7 @@ void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       // Once every writer has closed the pipe, or the tool has ended, nothing more is coming to wait for.
       bool moreMayCome = (watched[0].revents & POLLHUP) == 0 && (watched[1].revents & POLLIN) == 0;
-      if (moreMayCome) usleep(kSettleMicroseconds);
+      if (moreMayCome && BytesWaiting(outputFd) < kReadSize) usleep(kSettleMicroseconds);
       ssize_t got = read(outputFd, buffer, kReadSize);
       if (got > 0) {
         reader.TakeInRead(std::string_view(buffer, static_cast<std::size_t>(got)));
