@@ -5,11 +5,11 @@
 namespace zuvola {
 namespace {
 
-// True for a relative path that a converter would take for a list file or a protocol or format prefix. The leading
-// "-" is left to platform::QuotePathArgument, which guards it for every converter.
+// True for a relative path that a converter would take for a list file, a command to pipe through, or a protocol or
+// format prefix. The leading "-" is left to platform::QuotePathArgument, which guards it for every converter.
 bool ReadsAsSomethingElse(std::string_view path) {
   if (path.empty() || path.front() == '/') return false;
-  if (path.front() == '@') return true;
+  if (path.front() == '@' || path.front() == '|') return true;
   std::string_view firstComponent = path.substr(0, path.find('/'));
   return firstComponent.find(':') != std::string_view::npos;
 }

@@ -113,6 +113,7 @@ TEST(RunToolWithPipe, AMissingInputShowsAsAMissingFile) {
 const std::vector<std::string> kHostileNames = {
     "a \"quoted\" name", "back\\slash\\ and \\\"", "ends in a backslash\\", "视频 文件", "50%off %d [1]",
     "-leading dash",     "@list",                  "png:prefixed",          "a:b",      "  blanks  ",
+    "|touch piped",
 };
 
 // Runs the converter through a link in the scratch folder, so that the scratch folder is the tool's folder.
