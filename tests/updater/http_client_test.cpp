@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/paths.h"
 #include "test_servers.h"
@@ -44,6 +45,10 @@ struct ProgressRecord {
       return !reports.empty() && reports.back().done == reports.back().total;
     });
     return reports;
+  }
+  bool Empty() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return reports.empty();
   }
   void Clear() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -201,6 +206,16 @@ TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
   EXPECT_EQ(reports.back().done, 5000);
 }
 
+TEST(HttpClientEarlyAnswerTest, AnAnswerBeforeTheBodyIsSentIsReadWhileTheUploadGoesOn) {
+  // The server answers before it reads the body; libcurl goes on sending the rest while the body is read.
+  testing::EarlyAnswerServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi");
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "POST", server.BaseUrl() + "/up"), 1);
+  ASSERT_EQ(HttpClientSend(client, std::string(32 * 1024 * 1024, 'b')), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "hi");
+  HttpClientDestroy(client);
+}
+
 TEST(HttpClientProxyTest, CredentialsReachProxyAndServer) {
   LocalHttpServer proxy;
   proxy.Routes().Get(".*", [](const httplib::Request&, httplib::Response& response) {
@@ -225,9 +240,20 @@ TEST(HttpClientFailureTest, OpenAndSendFailWithoutAServer) {
   EXPECT_FALSE(HttpClientAddHeader(client, "A", "b"));
   EXPECT_EQ(HttpClientSend(client, ""), 0);
 
-  ASSERT_EQ(HttpClientOpen(client, "GET", "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/x", 2000),
+  // A refused connection: nothing was sent, and an upload's routine hears nothing.
+  ProgressRecord::Instance().Clear();
+  ASSERT_EQ(HttpClientOpen(client, "POST", "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/x", 2000),
             1);
-  EXPECT_EQ(HttpClientSend(client, ""), 0);
+  EXPECT_EQ(HttpClientSend(client, "body", &ProgressRecord::Routine, 1), 0);
+  EXPECT_EQ(HttpClientReadBody(client), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(ProgressRecord::Instance().Empty());
+
+  // A server that takes the request and never answers: the request was sent, but no headers or body came.
+  testing::SilentListener silent;
+  ASSERT_EQ(HttpClientOpen(client, "GET", silent.BaseUrl() + "/x", 1000), 1);
+  EXPECT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(client.rawResponseHeaders, "");
   EXPECT_EQ(HttpClientReadBody(client), "");
 
   EXPECT_EQ(HttpClientSetProxy(client, "p:1", "u", "w"), 1);

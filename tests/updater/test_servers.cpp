@@ -105,6 +105,49 @@ void RawRecorder::Serve() {
   }
 }
 
+EarlyAnswerServer::EarlyAnswerServer(std::string response) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener_, 1);
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this, response = std::move(response)] {
+    int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    ::send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+    // Give the client time to take the answer while most of its body is still unsent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char buffer[65536];
+    while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+    }
+    ::close(connection);
+  });
+}
+
+EarlyAnswerServer::~EarlyAnswerServer() {
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+}
+
+SilentListener::SilentListener() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener_, 4);
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+}
+
+SilentListener::~SilentListener() { ::close(listener_); }
+
 TempFolder::TempFolder() {
   std::string pattern = platform::TempFolder() + "updater-test-XXXXXX";
   path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();

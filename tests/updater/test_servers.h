@@ -67,6 +67,32 @@ class RawRecorder {
   std::vector<std::string> requests_;
 };
 
+// Answers the first connection at once, before reading anything, then reads (and drops) what the client sends
+// until it closes: a server that does not wait for a request's body.
+class EarlyAnswerServer {
+ public:
+  explicit EarlyAnswerServer(std::string response);
+  ~EarlyAnswerServer();
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A port of 127.0.0.1 that takes connections (the system completes them) but never reads or answers.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+};
+
 // A new empty folder under the temporary folder, removed with the object.
 class TempFolder {
  public:

@@ -13,6 +13,36 @@ namespace zuvola {
 
 namespace detail {
 
+// The upload's read routine: hands the body over in the planned chunks and reports before each full chunk the
+// bytes handed over before it. It lives as long as its transfer, because libcurl goes on sending a body that a
+// server answered early while the answer is read; by then progress is over and no longer reported.
+struct UploadSource {
+  std::string_view body;
+  std::vector<std::size_t> chunks;
+  std::size_t chunkIndex = 0;
+  std::size_t chunkOffset = 0;
+  std::size_t handed = 0;
+  bool startsWithRemainder = false;
+  TransferProgressReporter* progress = nullptr;
+
+  static size_t OnRead(char* buffer, size_t size, size_t count, void* self) {
+    auto* source = static_cast<UploadSource*>(self);
+    if (source->chunkIndex >= source->chunks.size()) return 0;
+    bool fullChunk = source->chunkIndex > 0 || !source->startsWithRemainder;
+    if (source->chunkOffset == 0 && fullChunk && source->progress != nullptr) source->progress->SetDone(static_cast<std::int64_t>(source->handed));
+    std::size_t chunk = source->chunks[source->chunkIndex];
+    std::size_t n = std::min(size * count, chunk - source->chunkOffset);
+    source->body.copy(buffer, n, source->handed);
+    source->handed += n;
+    source->chunkOffset += n;
+    if (source->chunkOffset == chunk) {
+      ++source->chunkIndex;
+      source->chunkOffset = 0;
+    }
+    return n;
+  }
+};
+
 // What an open request holds: its verb, address parts and headers, and once sent its transfer.
 struct HttpRequestState {
   std::string verb;
@@ -21,6 +51,7 @@ struct HttpRequestState {
   bool followRedirects = true;
   CurlList headerList;
   std::string body;
+  std::unique_ptr<UploadSource> upload;
   std::unique_ptr<PulledTransfer> transfer;
 };
 
@@ -62,35 +93,6 @@ std::int64_t LeadingNumber(std::string_view text) {
   }
   return value;
 }
-
-// The upload's read routine: hands the body over in the planned chunks and reports before each full chunk the
-// bytes handed over before it.
-struct UploadSource {
-  std::string_view body;
-  std::vector<std::size_t> chunks;
-  std::size_t chunkIndex = 0;
-  std::size_t chunkOffset = 0;
-  std::size_t handed = 0;
-  bool startsWithRemainder = false;
-  detail::TransferProgressReporter* progress = nullptr;
-
-  static size_t OnRead(char* buffer, size_t size, size_t count, void* self) {
-    auto* source = static_cast<UploadSource*>(self);
-    if (source->chunkIndex >= source->chunks.size()) return 0;
-    bool fullChunk = source->chunkIndex > 0 || !source->startsWithRemainder;
-    if (source->chunkOffset == 0 && fullChunk) source->progress->SetDone(static_cast<std::int64_t>(source->handed));
-    std::size_t chunk = source->chunks[source->chunkIndex];
-    std::size_t n = std::min(size * count, chunk - source->chunkOffset);
-    source->body.copy(buffer, n, source->handed);
-    source->handed += n;
-    source->chunkOffset += n;
-    if (source->chunkOffset == chunk) {
-      ++source->chunkIndex;
-      source->chunkOffset = 0;
-    }
-    return n;
-  }
-};
 
 void ApplyVerb(CURL* handle, const std::string& verb, std::size_t bodyLength) {
   if (verb == "HEAD") {
@@ -274,29 +276,31 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
 
   request.body = std::string(body);
   detail::TransferProgressReporter progress(routine, userValue, static_cast<std::int64_t>(body.size()));
-  UploadSource source;
+  request.upload = std::make_unique<detail::UploadSource>();
+  detail::UploadSource& source = *request.upload;
   source.body = request.body;
   source.chunks = UploadChunkSizes(request.body.size());
   source.startsWithRemainder = request.body.size() % kUploadChunk != 0;
   source.progress = &progress;
   ApplyVerb(handle, request.verb, request.body.size());
   if (!request.body.empty()) {
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &UploadSource::OnRead);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &detail::UploadSource::OnRead);
     curl_easy_setopt(handle, CURLOPT_READDATA, &source);
   }
 
   request.transfer = std::make_unique<detail::PulledTransfer>(handle, request.followRedirects);
   bool answered = request.transfer->WaitForHeaders();
-  progress.End();
-  // The read routine must not outlive this call; the upload is over once the answer's headers are in.
-  curl_easy_setopt(handle, CURLOPT_READDATA, nullptr);
-  curl_easy_setopt(handle, CURLOPT_READFUNCTION, nullptr);
+  // The request counts as sent once its request line and headers went out, whether or not an answer followed.
+  // A request that never went out (no connection, a refused certificate) reports no progress at all: the
+  // reporter then ends without the end signal.
+  long requestBytes = 0;
+  curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+  bool sent = answered || requestBytes > 0;
+  if (sent) progress.End();
+  source.progress = nullptr;
   client.rawResponseHeaders = request.transfer->Headers().RawBlock();
-  if (!answered) {
-    request.transfer.reset();
-    return 0;
-  }
-  return client.platformSupported;
+  if (!answered) request.transfer.reset();
+  return sent ? client.platformSupported : 0;
 }
 
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
