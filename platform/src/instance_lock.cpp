@@ -17,8 +17,10 @@ bool AcquireInstanceLock(std::string_view name) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     safe += plain ? c : '_';
   }
-  std::string path = TempFolder() + "." + safe + ".lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The lock is the user's own, as a named event is the session's own: another user's lock file in a shared
+  // temporary folder, which this user could not even open, must not keep this user's program from running.
+  std::string path = TempFolder() + "." + safe + "-" + std::to_string(getuid()) + ".lock";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);

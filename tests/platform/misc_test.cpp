@@ -1,8 +1,12 @@
 // The instance lock, settings, paths and the random source.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -15,6 +19,11 @@ namespace {
 using testing::RunChild;
 using testing::ScratchFolder;
 
+// The tests' lock files are left in the temporary folder by the locks' holders; this clears them away.
+void RemoveLockFiles(const std::string& name) {
+  for (const FileEntry& entry : ListFolder(TempFolder(), "." + name + "*")) unlink(entry.path.c_str());
+}
+
 TEST(InstanceLock, IsHeldForTheLifeOfTheProcess) {
   std::string name = "zuvola-test-lock-" + std::to_string(OwnProcessId());
   std::string output;
@@ -24,6 +33,20 @@ TEST(InstanceLock, IsHeldForTheLifeOfTheProcess) {
   // Held by this process, it is refused to every other one.
   ASSERT_TRUE(AcquireInstanceLock(name));
   EXPECT_EQ(RunChild({"lock", name}, output), 3);
+  RemoveLockFiles(name);
+}
+
+TEST(InstanceLock, IsEachUsersOwn) {
+  struct stat temporary {};
+  if (geteuid() != 0 || stat(TempFolder().c_str(), &temporary) != 0 || (temporary.st_mode & 01777) != 01777) {
+    GTEST_SKIP() << "needs root and a shared temporary folder to act as a second user";
+  }
+  std::string name = "zuvola-test-user-lock-" + std::to_string(OwnProcessId());
+  ASSERT_TRUE(AcquireInstanceLock(name));
+  std::string output;
+  // Another user takes a lock of the same name while this one holds it.
+  EXPECT_EQ(RunChild({"lock-as", "65534", name}, output), 0) << output;
+  RemoveLockFiles(name);
 }
 
 TEST(Settings, ReadsKeysAndValuesWithDefaults) {

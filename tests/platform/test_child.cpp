@@ -5,7 +5,9 @@
 //   pwd                      writes the current folder
 //   sleep <seconds>          sleeps, then exits 0 (tests end it earlier)
 //   lock <name>              exits 0 when the instance lock could be taken, 3 when not
+//   lock-as <id> <name>      the same as the user and group with that id (started by root)
 //   bind <library> <function>  binds a function and exits 0; a missing one ends the process with -1
+#include <grp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "lock" && argc >= 3) return platform::AcquireInstanceLock(argv[2]) ? 0 : 3;
+  if (mode == "lock-as" && argc >= 4) {
+    auto id = static_cast<uid_t>(std::atoi(argv[2]));
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) return 4;
+    return platform::AcquireInstanceLock(argv[3]) ? 0 : 3;
+  }
   if (mode == "bind" && argc >= 4) {
     platform::BindFunctionOrExit(argv[2], argv[3]);
     return 0;
