@@ -127,6 +127,11 @@ class HttpClientServerTest : public ::testing::Test {
     server.Routes().Get("/old", [](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("/file");
     });
+    server.Routes().Get("/choices", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 300;
+      response.set_header("Location", "/file");
+      response.set_content("pick one", "text/plain");
+    });
     server.Routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content("got " + std::to_string(request.body.size()) + " 中文", "text/plain");
     });
@@ -194,6 +199,11 @@ TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
   std::string target = folder.Path() + "/";
   EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "r.bin"));
   EXPECT_EQ(platform::FileSize(folder.Path() + "/r.bin"), 300000);
+  // libcurl follows a Location from any 3xx answer; the answer it ends at is the one whose headers count.
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/choices"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "300000");
+  EXPECT_TRUE(HttpClientReadBody(client) == content);
 
   // A second request on the same client reuses its session.
   ASSERT_EQ(HttpClientOpen(client, "POST", server.BaseUrl() + "/echo"), 1);

@@ -105,13 +105,14 @@ size_t ResponseHeaderCollector::OnHeader(char* data, size_t size, size_t count, 
     collector->statusCode_ = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank)).c_str());
   } else if (line.empty()) {
     bool interim = collector->statusCode_ < 200;
-    bool followed = collector->followsRedirects_ && collector->hasLocation_ &&
-                    (collector->statusCode_ == 301 || collector->statusCode_ == 302 ||
-                     collector->statusCode_ == 303 || collector->statusCode_ == 307 ||
-                     collector->statusCode_ == 308);
+    // libcurl follows a non-empty Location from every 3xx answer, so such an answer is never the final one.
+    bool followed = collector->followsRedirects_ && collector->hasLocation_ && collector->statusCode_ >= 300 &&
+                    collector->statusCode_ < 400;
     collector->finalComplete_ = !interim && !followed;
   } else {
-    if (EqualsIgnoringCase(HeaderNameOf(line), "Location")) collector->hasLocation_ = true;
+    if (EqualsIgnoringCase(HeaderNameOf(line), "Location") && !HeaderValueOf(line).empty()) {
+      collector->hasLocation_ = true;
+    }
     collector->lines_.emplace_back(line);
   }
   return size * count;
