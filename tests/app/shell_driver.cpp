@@ -270,3 +270,6 @@ int main(int argc, char** argv) {
   driver.detach();
   return zuvola::ProgramEntry();
 }
+
+// Under the sanitizer build: fontconfig and D-Bus keep data they never free; that is the system libraries', not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
