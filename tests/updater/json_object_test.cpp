@@ -103,6 +103,11 @@ TEST(JsonReadTest, NumbersAndTextsReadAsTheirText) {
   EXPECT_EQ(JsonObjectGetNumber(json, "t"), 1);
   EXPECT_EQ(JsonObjectGetNumber(json, "half"), 2.5);
   EXPECT_EQ(JsonObjectGetNumber(json, "e"), 0);
+  JsonObject words = Parsed(R"({"nan":"nan","inf":"-infinity","hex":"0x10","sci":"2e3"})");
+  EXPECT_EQ(JsonObjectGetNumber(words, "nan"), 0);
+  EXPECT_EQ(JsonObjectGetNumber(words, "inf"), 0);
+  EXPECT_EQ(JsonObjectGetNumber(words, "hex"), 0);
+  EXPECT_EQ(JsonObjectGetNumber(words, "sci"), 2000);
   EXPECT_EQ(JsonObjectGetNumber(json, ""), 0);
   EXPECT_EQ(JsonObjectToText(Parsed(R"({"a" : [ 1 , "q\"\\\n" ]})")), R"({"a":[1,"q\"\\\n"]})");
 }

@@ -247,7 +247,10 @@ double JsonObjectGetNumber(const JsonObject& json, std::string_view path) {
     const std::string& text = value->get_ref<const std::string&>();
     double number = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error == std::errc() && end == text.data() + text.size() && !text.empty()) return number;
+    // Only a decimal number counts: the words for infinity and "not a number" are texts like any other.
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number)) {
+      return number;
+    }
   }
   return 0;
 }
