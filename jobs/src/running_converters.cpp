@@ -1,5 +1,8 @@
 #include "jobs/detail/running_converters.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -40,6 +43,11 @@ platform::StartedProcess StartConverterProcess(const std::string& executable, st
 }
 
 int ReapConverterProcess(int processId) {
+  // A tool may close its output and still run: it stays in the record, where EndRunningConverters finds it, until it
+  // has ended. Waiting with WNOWAIT leaves it unreaped, so its id is still its own when it leaves the record.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
   {
     std::lock_guard<std::mutex> guard(RecordLock());
     RunningIds().erase(processId);

@@ -7,6 +7,7 @@
 //   cwd           writes the current folder and a LF, waiting as out: does
 //   in            reads what standard input gives and writes "in=" + it and a LF, waiting as out: does
 //   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
+//   close         closes standard output and standard error
 //   sleep:<ms>    pauses
 //   wait          pauses until ended from outside
 //   exit:<code>   ends with that code
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
         _exit(0);
       }
       WriteAll(1, "holder=" + std::to_string(holder) + "\n");
+    } else if (step == "close") {
+      close(1);
+      close(2);
     } else if (step.starts_with("sleep:")) {
       usleep(static_cast<useconds_t>(std::atoi(std::string(after("sleep:")).c_str())) * 1000);
     } else if (step == "wait") {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -179,6 +180,26 @@ TEST(EndRunningConverters, EndsTheRunningToolAndTheRunReturns) {
   EXPECT_EQ(running[0], processId);
   EXPECT_TRUE(RunningConverterIds().empty());
   EXPECT_FALSE(platform::ProcessIsRunning(processId));
+}
+
+TEST(EndRunningConverters, EndsAToolThatClosedItsOutputAndRunsOn) {
+  std::promise<int> started;
+  int processId = 0;
+  std::thread runner([&] {
+    RunToolWithPipe(
+        ScriptedTool(), 1, Script({"out:started", "close", "wait"}),
+        [&](int, const std::string&, const std::string&, const std::string&) { started.set_value(processId); },
+        &processId);
+  });
+  int tool = started.get_future().get();
+  // The runner sees the end of the output at once; the tool still runs and must stay where it can be ended.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<int> running = RunningConverterIds();
+  EXPECT_EQ(running, std::vector<int>{tool});
+  EndRunningConverters();
+  if (running.empty()) platform::EndProcess(tool);  // lets the run return when the record lost the tool
+  runner.join();
+  EXPECT_FALSE(platform::ProcessIsRunning(tool));
 }
 
 }  // namespace

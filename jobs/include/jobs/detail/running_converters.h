@@ -14,9 +14,9 @@ namespace zuvola::detail {
 platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
                                                const std::string& workingFolder);
 
-// Drops the converter from the record and reaps it, waiting for it to end. The id leaves the record before the
-// reap: until it is reaped the id stays reserved for the ended process, so it is never given to another one while it
-// is still recorded. Returns the exit code as platform::WaitForExit does.
+// Waits for the converter to end, then drops it from the record and reaps it. The id leaves the record after the
+// end and before the reap: until it is reaped the id stays reserved for the ended process, so it is never given to
+// another one while it is still recorded. Returns the exit code as platform::WaitForExit does.
 int ReapConverterProcess(int processId);
 
 }  // namespace zuvola::detail
