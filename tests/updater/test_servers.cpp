@@ -15,6 +15,24 @@
 #include "updater/network_settings.h"
 
 namespace zuvola::testing {
+namespace {
+
+// A TCP socket bound to a free port of 127.0.0.1 (written into port), listening with the given backlog when it
+// is above 0.
+int BoundLoopbackSocket(int backlog, int& port) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (backlog > 0) ::listen(s, backlog);
+  socklen_t length = sizeof address;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return s;
+}
+
+}  // namespace
 
 std::string ReceivedRequest::Header(const std::string& name) const {
   auto it = headers.find(name);
@@ -52,15 +70,7 @@ std::vector<ReceivedRequest> LocalHttpServer::Requests() const {
 }
 
 RawRecorder::RawRecorder(std::string response) : response_(std::move(response)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 8);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = BoundLoopbackSocket(8, port_);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -106,15 +116,7 @@ void RawRecorder::Serve() {
 }
 
 EarlyAnswerServer::EarlyAnswerServer(std::string response) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 1);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = BoundLoopbackSocket(1, port_);
   thread_ = std::thread([this, response = std::move(response)] {
     int connection = ::accept(listener_, nullptr, nullptr);
     if (connection < 0) return;
@@ -135,15 +137,7 @@ EarlyAnswerServer::~EarlyAnswerServer() {
 }
 
 SilentListener::SilentListener() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 4);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  listener_ = BoundLoopbackSocket(4, port_);
 }
 
 SilentListener::~SilentListener() { ::close(listener_); }
@@ -176,15 +170,9 @@ bool MakeTestCertificates(const std::string& folder) {
 }
 
 int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
+  int port = 0;
+  ::close(BoundLoopbackSocket(0, port));
+  return port;
 }
 
 void UseSettingsText(const std::string& folder, const std::string& text) {
