@@ -4,9 +4,10 @@
 
 #include <cerrno>
 #include <mutex>
-#include <set>
+#include <map>
 #include <vector>
 
+#include "common/text_helpers.h"
 #include "jobs/tool_runner.h"
 #include "platform/command_line.h"
 
@@ -18,9 +19,10 @@ std::mutex& RecordLock() {
   return lock;
 }
 
-std::set<int>& RunningIds() {
-  static std::set<int> ids;
-  return ids;
+// The running converters: process id -> executable path.
+std::map<int, std::string>& RunningConverters() {
+  static std::map<int, std::string> converters;
+  return converters;
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ platform::StartedProcess StartConverterProcess(const std::string& executable, st
   start.noInput = true;
   std::lock_guard<std::mutex> guard(RecordLock());
   platform::StartedProcess started = platform::StartProcess(start);
-  if (started.processId != 0) RunningIds().insert(started.processId);
+  if (started.processId != 0) RunningConverters().emplace(started.processId, executable);
   return started;
 }
 
@@ -50,7 +52,7 @@ int ReapConverterProcess(int processId) {
   }
   {
     std::lock_guard<std::mutex> guard(RecordLock());
-    RunningIds().erase(processId);
+    RunningConverters().erase(processId);
   }
   return platform::WaitForExit(processId);
 }
@@ -59,14 +61,20 @@ int ReapConverterProcess(int processId) {
 
 std::vector<int> RunningConverterIds() {
   std::lock_guard<std::mutex> guard(RecordLock());
-  return {RunningIds().begin(), RunningIds().end()};
+  std::vector<int> ids;
+  for (const auto& [processId, executable] : RunningConverters()) ids.push_back(processId);
+  return ids;
 }
 
 void EndRunningConverters() {
   // The lock is held while the signals go out: a recorded id is not reaped before it is dropped from the record, so
   // every id signalled here still belongs to the converter that was started under it.
   std::lock_guard<std::mutex> guard(RecordLock());
-  for (int processId : RunningIds()) platform::EndProcess(processId);
+  for (const auto& [processId, executable] : RunningConverters()) {
+    // The PDF tool is left to finish the file it is writing.
+    if (FileNameFromPath(executable, true) == "PdfTool") continue;
+    platform::EndProcess(processId);
+  }
 }
 
 }  // namespace zuvola

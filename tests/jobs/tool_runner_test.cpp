@@ -1,6 +1,7 @@
 // The runner against a scripted stand-in converter: what reaches the callback and the log, in which order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -180,6 +181,28 @@ TEST(EndRunningConverters, EndsTheRunningToolAndTheRunReturns) {
   EXPECT_EQ(running[0], processId);
   EXPECT_TRUE(RunningConverterIds().empty());
   EXPECT_FALSE(platform::ProcessIsRunning(processId));
+}
+
+TEST(EndRunningConverters, LeavesThePdfToolToFinish) {
+  ScratchFolder scratch;
+  std::string pdfTool = scratch / "PdfTool";
+  ASSERT_EQ(symlink(ScriptedTool().c_str(), pdfTool.c_str()), 0);
+  std::promise<void> started;
+  bool signalled = false;
+  std::string log;
+  std::thread runner([&] {
+    RunToolWithPipe(
+        pdfTool, 1, Script({"out:started", "sleep:300", "out:finished"}),
+        [&](int, const std::string&, const std::string&, const std::string&) {
+          if (!signalled) started.set_value();
+          signalled = true;
+        },
+        nullptr, &log);
+  });
+  started.get_future().wait();
+  EndRunningConverters();
+  runner.join();
+  EXPECT_EQ(log, "started\r\nfinished\r\n");
 }
 
 TEST(EndRunningConverters, EndsAToolThatClosedItsOutputAndRunsOn) {

@@ -29,8 +29,9 @@ void RunToolWithPipe(const std::string& exePath, int itemIndex, const std::strin
 // The ids of the converters that RunToolWithPipe has started and not yet reaped, on any thread.
 std::vector<int> RunningConverterIds();
 
-// Ends every converter that RunToolWithPipe has started and that is still running; the runs that wait for them then
-// return. Used when the program's windows close, so that no converter outlives the program. Ends no other process.
+// Ends every ffmpeg and ImageMagick that RunToolWithPipe has started and that is still running; the runs that wait
+// for them then return. A running PdfTool is left to finish the file it writes. Used when the program's windows
+// close. Ends no other process.
 void EndRunningConverters();
 
 }  // namespace zuvola
