@@ -34,7 +34,8 @@ class OutputReader {
   OutputReader(int itemIndex, const ToolProgressCallback& callback, std::string* logOut)
       : itemIndex_(itemIndex), callback_(callback), logOut_(logOut) {}
 
-  // Takes in the bytes of one read: steps d to j of a pass. An empty chunk is dropped unseen.
+  // Takes in the bytes of one read: makes the chunk, reads its cues, reports it and logs it. An empty chunk is
+  // dropped unseen.
   void TakeInRead(std::string_view bytes) {
     std::string chunk = detail::ChunkFromRead(bytes);
     if (chunk.empty()) return;
