@@ -8,22 +8,6 @@ namespace {
 constexpr std::string_view kTimeCue = "time=";
 constexpr std::size_t kTimeLength = 8;
 
-// Replaces every occurrence of from, scanning left to right without overlaps.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string result;
-  result.reserve(text.size() + text.size() / 8);
-  std::size_t position = 0;
-  while (true) {
-    std::size_t found = text.find(from, position);
-    if (found == std::string_view::npos) break;
-    result.append(text.substr(position, found - position));
-    result.append(to);
-    position = found + from.size();
-  }
-  result.append(text.substr(position));
-  return result;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

@@ -1,5 +1,6 @@
 #include "jobs/tool_quoting.h"
 
+#include "common/text_helpers.h"
 #include "platform/command_line.h"
 
 namespace zuvola {
@@ -14,21 +15,11 @@ bool ReadsAsSomethingElse(std::string_view path) {
   return firstComponent.find(':') != std::string_view::npos;
 }
 
-std::string EscapeFramePattern(std::string_view path) {
-  std::string escaped;
-  escaped.reserve(path.size() + 4);
-  for (char c : path) {
-    if (c == '%') escaped += '%';
-    escaped += c;
-  }
-  return escaped;
-}
-
 }  // namespace
 
 std::string QuoteConverterPath(Converter converter, std::string_view path, PathRole role) {
   std::string operand = ReadsAsSomethingElse(path) ? "./" + std::string(path) : std::string(path);
-  if (converter == Converter::Magick && role == PathRole::Output) operand = EscapeFramePattern(operand);
+  if (converter == Converter::Magick && role == PathRole::Output) operand = ReplaceAll(operand, "%", "%%");
   return platform::QuotePathArgument(operand);
 }
 

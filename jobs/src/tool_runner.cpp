@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "common/text_helpers.h"
 #include "jobs/detail/running_converters.h"
 #include "jobs/detail/tool_output.h"
 #include "platform/paths.h"
@@ -58,12 +59,6 @@ class OutputReader {
 std::size_t BytesWaiting(int fd) {
   int waiting = 0;
   return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
-}
-
-// The tool's folder with its trailing "/", or "" for a bare name.
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A descriptor that becomes readable when the process ends, or -1 when the system has none to give.
@@ -143,7 +138,7 @@ void RunToolWithPipe(const std::string& exePath, int itemIndex, const std::strin
     return;
   }
 
-  platform::StartedProcess tool = detail::StartConverterProcess(exePath, argumentLine, FolderOf(exePath));
+  platform::StartedProcess tool = detail::StartConverterProcess(exePath, argumentLine, FolderOfPath(exePath));
   if (tool.processId == 0) return;  // nothing was started, so nothing ever writes to the pipe
   if (processIdOut != nullptr) *processIdOut = tool.processId;
 

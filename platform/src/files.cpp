@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ascii.h"
+
 namespace platform {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::uint32_t AttributesFromStat(const std::string& path, std::string_view name, const struct stat& info) {
   std::uint32_t attributes = 0;
@@ -72,7 +72,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   std::size_t n = 0, p = 0;
   std::size_t starPattern = std::string_view::npos, starName = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -13,20 +13,13 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/command_line.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
 
 // The state letter of /proc/<id>/stat, or '\0' when the process does not exist.
 char ProcessState(int processId) {
@@ -180,12 +173,12 @@ int FindProcessIdByExecutableName(std::string_view name, bool exact) {
   closedir(proc);
   std::sort(ids.begin(), ids.end());
 
-  const std::string wanted = exact ? std::string(name) : LowerAscii(name);
+  const std::string wanted = exact ? std::string(name) : AsciiLower(name);
   for (int id : ids) {
     if (!ProcessIsRunning(id)) continue;
     std::string executable = ProcessExecutableName(id);
     if (executable.empty()) continue;
-    if ((exact ? executable : LowerAscii(executable)) == wanted) return id;
+    if ((exact ? executable : AsciiLower(executable)) == wanted) return id;
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 
@@ -30,29 +31,15 @@ std::string Hex(unsigned value, int digits, bool upper) {
   return buffer;
 }
 
-std::string ReplaceQuoteMarker(std::string_view delimiter) {
-  constexpr std::string_view kMarker = "#引号";
-  std::string out;
-  std::size_t position = 0;
-  while (true) {
-    std::size_t found = delimiter.find(kMarker, position);
-    if (found == std::string_view::npos) break;
-    out.append(delimiter.substr(position, found - position));
-    out += '"';
-    position = found + kMarker.size();
-  }
-  out.append(delimiter.substr(position));
-  return out;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// "#引号" in a delimiter stands for a double quote.
+std::string ReplaceQuoteMarker(std::string_view delimiter) { return ReplaceAll(delimiter, "#引号", "\""); }
 
 std::size_t Find(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
   if (!ignoreCase) return text.find(what, from);
   if (what.size() > text.size()) return std::string_view::npos;
   for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < what.size() && LowerAscii(text[i + k]) == LowerAscii(what[k])) ++k;
+    while (k < what.size() && platform::AsciiLower(text[i + k]) == platform::AsciiLower(what[k])) ++k;
     if (k == what.size()) return i;
   }
   return std::string_view::npos;
@@ -67,6 +54,27 @@ std::string FileNameFromPath(std::string_view path, bool keepExtension) {
   if (name.empty()) return {};
   if (keepExtension) return std::string(name);
   return std::string(name.substr(0, name.size() - FileExtensionOf(name).size()));
+}
+
+std::string FolderOfPath(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t position = 0;
+  while (true) {
+    std::size_t found = text.find(from, position);
+    if (found == std::string_view::npos) break;
+    result.append(text.substr(position, found - position));
+    result.append(to);
+    position = found + from.size();
+  }
+  result.append(text.substr(position));
+  return result;
 }
 
 std::string FileExtensionOf(std::string_view path) {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text_helpers.h"
 #include "jobs/converters.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -19,19 +20,10 @@
 namespace zuvola::pdftool {
 namespace {
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Ghostscript reads "%" in an output file name as a page-number pattern or a device ("%pipe%"); "%%" is a plain "%".
-std::string EscapeOutputName(const std::string& path) {
-  std::string escaped;
-  for (char c : path) {
-    if (c == '%') escaped += '%';
-    escaped += c;
-  }
-  return escaped;
-}
+std::string EscapeOutputName(const std::string& path) { return ReplaceAll(path, "%", "%%"); }
 
 // The PostScript that sets the JPEG quantisation of colour and grey images before the PDF is read.
 std::string DistillerParameters(int quality) {
@@ -92,7 +84,7 @@ bool RunGhostscript(const CompressionRequest& request, const std::string& tempor
 
 // A new empty file beside the output, readable as the user's new files are; "" when the folder takes no file.
 std::string CreateTemporaryBeside(const std::string& outputPath, std::string& reason) {
-  std::string pattern = FolderOf(outputPath) + "." + NameOf(outputPath) + ".part-XXXXXX";
+  std::string pattern = FolderOfPath(outputPath) + "." + NameOf(outputPath) + ".part-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) {
     reason = std::strerror(errno);

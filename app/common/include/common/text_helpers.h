@@ -10,6 +10,13 @@ namespace zuvola {
 // The last component of a path, with or without its extension; "" for a path that ends in "/".
 std::string FileNameFromPath(std::string_view path, bool keepExtension = false);
 
+// The folder part of a path, up to and including its last "/"; "" for a path without one.
+std::string FolderOfPath(std::string_view path);
+
+// The text with every occurrence of from replaced by to, found from left to right without overlaps; the replacement
+// is not searched again.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 // The extension of the path's last component from its last dot, the dot included and its letter case kept; "".
 std::string FileExtensionOf(std::string_view path);
 
