@@ -117,6 +117,16 @@ TEST(PdfTool, LowerQualityGivesASmallerFile) {
   EXPECT_LT(platform::FileSize(scratch / "low.pdf"), platform::FileSize(scratch / "high.pdf"));
 }
 
+TEST(PdfTool, WritesAnOutputWhoseNameIsAsLongAsTheSystemAllows) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "a.pdf", ImagePdf(60, 40)));
+  const std::string longName = std::string(251, 'n') + ".pdf";  // 255 bytes, the longest file name
+  std::string messages;
+  EXPECT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "a.pdf", "", "", scratch / longName, "75", "0"}, &messages), 0)
+      << messages;
+  EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"a.pdf", longName}));
+}
+
 TEST(PdfTool, WritesACopyOfTheSourceWhenCompressingWouldGrowIt) {
   ScratchFolder scratch;
   std::string pdf = TextPdf();

@@ -20,8 +20,6 @@
 namespace zuvola::pdftool {
 namespace {
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Ghostscript reads "%" in an output file name as a page-number pattern or a device ("%pipe%"); "%%" is a plain "%".
 std::string EscapeOutputName(const std::string& path) { return ReplaceAll(path, "%", "%%"); }
 
@@ -84,7 +82,8 @@ bool RunGhostscript(const CompressionRequest& request, const std::string& tempor
 
 // A new empty file beside the output, readable as the user's new files are; "" when the folder takes no file.
 std::string CreateTemporaryBeside(const std::string& outputPath, std::string& reason) {
-  std::string pattern = FolderOfPath(outputPath) + "." + NameOf(outputPath) + ".part-XXXXXX";
+  // The name does not grow with the output's: an output name near the file system's limit must still be writable.
+  std::string pattern = FolderOfPath(outputPath) + ".PdfTool-part-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) {
     reason = std::strerror(errno);
