@@ -1,5 +1,7 @@
 #include "adapters.h"
 
+#include <QTimer>
+
 #include "kit_thread.h"
 #include "text.h"
 
@@ -22,6 +24,12 @@ const bool resetRegistered = (AddResetHook([] {
                                 }
                               }),
                               true);
+
+// Adapters whose notice waits for the end of its interval (kit thread).
+std::vector<HXCGUI>& HeldBack() {
+  static auto* held = new std::vector<HXCGUI>();
+  return *held;
+}
 
 template <typename T>
 HXCGUI Make() {
@@ -53,12 +61,12 @@ int Adapter::AddColumn(const QString& name) {
   return static_cast<int>(columns_.size()) - 1;
 }
 
-int Adapter::ColumnIndex(const QString& name) const {
+int Adapter::ColumnIndex(QStringView name) const {
   std::lock_guard lock(mutex_);
   return ColumnIndexLocked(name);
 }
 
-int Adapter::ColumnIndexLocked(const QString& name) const {
+int Adapter::ColumnIndexLocked(QStringView name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     if (columns_[i] == name) return static_cast<int>(i);
   }
@@ -86,24 +94,49 @@ void Adapter::Unbind(HXCGUI view) {
 
 void Adapter::Changed() {
   if (views_.empty() || noticePending_.exchange(true)) return;
-  // The notice runs later on the kit thread; it reads the views under the lock and tells each one.
   HXCGUI self = handle();
-  PostToKit([self] {
-    auto adapter = Find<Adapter>(self);
-    if (adapter == nullptr) return;
-    std::vector<HXCGUI> views;
-    {
-      std::lock_guard lock(adapter->mutex_);
-      adapter->noticePending_ = false;
-      views = adapter->views_;
-    }
-    for (HXCGUI handle : views) {
-      if (auto* view = dynamic_cast<AdapterView*>(LookupObject(handle))) view->AdapterChanged();
-    }
-  });
+  PostToKit([self] { Notify(self); });
 }
 
-int TreeAdapter::Insert(const QString& column, const QString& value, int parent, int position) {
+// Kit thread. The views hear of changes at most once per interval: a program that fills ten thousand rows cell by
+// cell would otherwise have the kit lay its rows out again after every few cells. A single change is told at once.
+void Adapter::Notify(HXCGUI self) {
+  constexpr auto kInterval = std::chrono::milliseconds(15);
+  auto adapter = Find<Adapter>(self);
+  if (adapter == nullptr) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - adapter->lastNotice_ < kInterval) {
+    if (std::find(HeldBack().begin(), HeldBack().end(), self) == HeldBack().end()) {
+      HeldBack().push_back(self);
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(adapter->lastNotice_ + kInterval - now);
+      QTimer::singleShot(wait + std::chrono::milliseconds(1), [self] { Notify(self); });
+    }
+    return;
+  }
+  std::erase(HeldBack(), self);
+  adapter->lastNotice_ = now;
+  std::vector<HXCGUI> views;
+  {
+    std::lock_guard lock(adapter->mutex_);
+    if (!adapter->noticePending_) return;  // told already, by a flush
+    adapter->noticePending_ = false;
+    views = adapter->views_;
+  }
+  for (HXCGUI handle : views) {
+    if (auto* view = dynamic_cast<AdapterView*>(LookupObject(handle))) view->AdapterChanged();
+  }
+}
+
+void FlushAdapterNotices() {
+  std::vector<HXCGUI> held;
+  held.swap(HeldBack());
+  for (HXCGUI self : held) {
+    if (auto adapter = Find<Adapter>(self)) adapter->lastNotice_ = {};
+    Adapter::Notify(self);
+  }
+}
+
+int TreeAdapter::Insert(QStringView column, QStringView value, int parent, int position) {
   std::lock_guard lock(mutex_);
   int columnIndex = -1;
   if (!column.isNull()) {
@@ -144,10 +177,11 @@ int TreeAdapter::Insert(const QString& column, const QString& value, int parent,
   row.id = nextId_++;
   row.parent = parent;
   row.depth = depth;
-  if (columnIndex >= 0) {
-    row.cells.resize(static_cast<std::size_t>(columnIndex) + 1);
-    row.cells[static_cast<std::size_t>(columnIndex)] = value;
-  }
+  // Room for every column at once: a rebuild writes most cells of each row right after inserting it.
+  row.spanBase = static_cast<std::uint32_t>(spans_.size());
+  row.spanCount = static_cast<std::uint32_t>(columns_.size());
+  spans_.resize(spans_.size() + columns_.size());
+  if (columnIndex >= 0) WriteCell(row, static_cast<std::size_t>(columnIndex), value);
   int id = row.id;
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
   ReindexFrom(at);
@@ -155,39 +189,61 @@ int TreeAdapter::Insert(const QString& column, const QString& value, int parent,
   return id;
 }
 
+void TreeAdapter::WriteCell(Row& row, std::size_t column, QStringView value) {
+  if (column >= row.spanCount) {
+    // Columns added after the row: its spans move to the end with room for all of them.
+    std::uint32_t base = static_cast<std::uint32_t>(spans_.size());
+    spans_.resize(spans_.size() + columns_.size());
+    std::copy_n(spans_.begin() + row.spanBase, row.spanCount, spans_.begin() + base);
+    row.spanBase = base;
+    row.spanCount = static_cast<std::uint32_t>(columns_.size());
+  }
+  Span& span = spans_[row.spanBase + column];
+  const auto length = static_cast<std::uint32_t>(value.size());
+  if (length > span.length) span.offset = static_cast<std::uint32_t>(text_.size());
+  if (span.offset + length > text_.size()) text_.resize(span.offset + length);
+  std::copy_n(value.utf16(), length, text_.begin() + span.offset);
+  span.length = length;
+}
+
+QString TreeAdapter::CellText(const Row& row, std::size_t column) const {
+  if (column >= row.spanCount) return QString();
+  const Span& span = spans_[row.spanBase + column];
+  return QString(reinterpret_cast<const QChar*>(text_.data() + span.offset), span.length);
+}
+
 void TreeAdapter::ReindexFrom(std::size_t index) {
   for (std::size_t i = index; i < rows_.size(); ++i) indexById_[rows_[i].id] = i;
 }
 
-bool TreeAdapter::SetText(int id, const QString& column, const QString& value) {
+bool TreeAdapter::SetText(int id, QStringView column, QStringView value) {
   std::lock_guard lock(mutex_);
   int columnIndex = ColumnIndexLocked(column);
   auto found = indexById_.find(id);
   if (columnIndex < 0 || found == indexById_.end()) return false;
-  auto& cells = rows_[found->second].cells;
-  if (cells.size() <= static_cast<std::size_t>(columnIndex)) cells.resize(static_cast<std::size_t>(columnIndex) + 1);
-  cells[static_cast<std::size_t>(columnIndex)] = value;
+  Row& row = rows_[found->second];
+  WriteCell(row, static_cast<std::size_t>(columnIndex), value);
+  ++row.version;
   Changed();
   return true;
 }
 
-QString TreeAdapter::Text(int id, const QString& column) const {
+QString TreeAdapter::Text(int id, QStringView column) const {
   std::lock_guard lock(mutex_);
   int columnIndex = ColumnIndexLocked(column);
   auto found = indexById_.find(id);
   if (columnIndex < 0 || found == indexById_.end()) return QString();
-  const auto& cells = rows_[found->second].cells;
-  return static_cast<std::size_t>(columnIndex) < cells.size() ? cells[static_cast<std::size_t>(columnIndex)]
-                                                              : QString();
+  return CellText(rows_[found->second], static_cast<std::size_t>(columnIndex));
 }
 
 bool TreeAdapter::SetImage(int id, int column, HIMAGE image) {
   std::lock_guard lock(mutex_);
   auto found = indexById_.find(id);
   if (column < 0 || column >= static_cast<int>(columns_.size()) || found == indexById_.end()) return false;
-  auto& images = rows_[found->second].images;
-  if (images.size() <= static_cast<std::size_t>(column)) images.resize(static_cast<std::size_t>(column) + 1);
-  images[static_cast<std::size_t>(column)] = image;
+  Row& row = rows_[found->second];
+  if (row.images.size() <= static_cast<std::size_t>(column)) row.images.resize(columns_.size());
+  row.images[static_cast<std::size_t>(column)] = image;
+  ++row.version;
   Changed();
   return true;
 }
@@ -196,6 +252,8 @@ void TreeAdapter::Clear() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   indexById_.clear();
+  text_.clear();
+  spans_.clear();
   Changed();
 }
 
@@ -204,27 +262,23 @@ int TreeAdapter::RowCount() const {
   return static_cast<int>(rows_.size());
 }
 
-std::vector<int> TreeAdapter::IdsInRange(int first, int last) const {
-  std::lock_guard lock(mutex_);
-  std::vector<int> ids;
-  first = std::max(first, 0);
-  last = std::min(last, static_cast<int>(rows_.size()) - 1);
-  for (int i = first; i <= last; ++i) ids.push_back(rows_[static_cast<std::size_t>(i)].id);
-  return ids;
-}
-
 int TreeAdapter::IndexOf(int id) const {
   std::lock_guard lock(mutex_);
   auto found = indexById_.find(id);
   return found == indexById_.end() ? -1 : static_cast<int>(found->second);
 }
 
-bool TreeAdapter::CopyRow(int id, Row& row, std::vector<QString>& columns) const {
+bool TreeAdapter::CopyRow(int id, RowCopy& copy) const {
   std::lock_guard lock(mutex_);
   auto found = indexById_.find(id);
   if (found == indexById_.end()) return false;
-  row = rows_[found->second];
-  columns = columns_;
+  const Row& row = rows_[found->second];
+  copy.id = row.id;
+  copy.depth = row.depth;
+  copy.version = row.version;
+  copy.images = row.images;
+  copy.cells.clear();
+  for (std::size_t column = 0; column < columns_.size(); ++column) copy.cells.push_back(CellText(row, column));
   return true;
 }
 
@@ -273,6 +327,14 @@ using namespace zuvola::kit;
 
 // The adapter functions run on the calling thread under the adapter's own lock.
 
+namespace {
+
+// A column name as the caller gives it, looked up without a copy. Not null, so that it never means "the first".
+QStringView ColumnName(const char16_t* name) { return name != nullptr ? QStringView(name) : QStringView(u""); }
+QStringView Value(const char16_t* text) { return text != nullptr ? QStringView(text) : QStringView(); }
+
+}  // namespace
+
 XC_API HXCGUI XAdTree_Create(void) { return MakeTreeAdapter(); }
 
 XC_API int XAdTree_AddColumn(HXCGUI hAdapter, const char16_t* pName) {
@@ -282,24 +344,24 @@ XC_API int XAdTree_AddColumn(HXCGUI hAdapter, const char16_t* pName) {
 
 XC_API int XAdTree_InsertItemText(HXCGUI hAdapter, const char16_t* pValue, int nParentID, int insertID) {
   auto adapter = FindTreeAdapter(hAdapter);
-  return adapter != nullptr ? adapter->Insert(QString(), FromWide(pValue), nParentID, insertID) : -1;
+  return adapter != nullptr ? adapter->Insert(QStringView(), Value(pValue), nParentID, insertID) : -1;
 }
 
 XC_API int XAdTree_InsertItemTextEx(HXCGUI hAdapter, const char16_t* pName, const char16_t* pValue, int nParentID,
                                     int insertID) {
   auto adapter = FindTreeAdapter(hAdapter);
-  return adapter != nullptr ? adapter->Insert(FromWide(pName), FromWide(pValue), nParentID, insertID) : -1;
+  return adapter != nullptr ? adapter->Insert(ColumnName(pName), Value(pValue), nParentID, insertID) : -1;
 }
 
 XC_API BOOL XAdTree_SetItemTextEx(HXCGUI hAdapter, int nItemID, const char16_t* pName, const char16_t* pValue) {
   auto adapter = FindTreeAdapter(hAdapter);
-  return adapter != nullptr && adapter->SetText(nItemID, FromWide(pName), FromWide(pValue)) ? TRUE : FALSE;
+  return adapter != nullptr && adapter->SetText(nItemID, ColumnName(pName), Value(pValue)) ? TRUE : FALSE;
 }
 
 XC_API const char16_t* XAdTree_GetItemTextEx(HXCGUI hAdapter, int nItemID, const char16_t* pName) {
   auto adapter = FindTreeAdapter(hAdapter);
   return KeepOnThisThread(TextSlot::AdapterText,
-                          adapter != nullptr ? adapter->Text(nItemID, FromWide(pName)) : QString());
+                          adapter != nullptr ? adapter->Text(nItemID, ColumnName(pName)) : QString());
 }
 
 XC_API BOOL XAdTree_SetItemImage(HXCGUI hAdapter, int nItemID, int iColumn, HIMAGE hImage) {

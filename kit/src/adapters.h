@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <QStringView>
+
 #include <atomic>
+#include <cstdint>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -28,7 +32,7 @@ class Adapter : public KitObject {
   Adapter() : KitObject(XC_ADAPTER) {}
 
   int AddColumn(const QString& name);
-  int ColumnIndex(const QString& name) const;
+  int ColumnIndex(QStringView name) const;
   QString ColumnName(int column) const;
 
   // Views are held by handle, so a released view is simply skipped.
@@ -38,45 +42,94 @@ class Adapter : public KitObject {
  protected:
   // Caller holds mutex_. Queues one notice of the bound views on the kit thread for any number of changes.
   void Changed();
-  int ColumnIndexLocked(const QString& name) const;
+  int ColumnIndexLocked(QStringView name) const;
 
   mutable std::mutex mutex_;
   std::vector<QString> columns_;
 
  private:
+  friend void FlushAdapterNotices();
+  static void Notify(HXCGUI self);
+
   std::vector<HXCGUI> views_;
   std::atomic<bool> noticePending_{false};
+  std::chrono::steady_clock::time_point lastNotice_;  // kit thread
 };
 
 class TreeAdapter : public Adapter {
  public:
-  struct Row {
+  // A row as a view shows it.
+  struct RowCopy {
     int id = 0;
-    int parent = 0;
     int depth = 0;
-    std::vector<QString> cells;   // by column index; missing cells read as ""
-    std::vector<HIMAGE> images;   // by column index; allocated only when a picture is set
+    unsigned version = 0;
+    std::vector<QString> cells;   // by column index
+    std::vector<HIMAGE> images;   // by column index; shorter when pictures are missing
   };
 
-  // The new row's id, or -1 for an unknown parent.
-  int Insert(const QString& column, const QString& value, int parent, int position);
-  bool SetText(int id, const QString& column, const QString& value);
-  QString Text(int id, const QString& column) const;
+  // The new row's id, or -1 for an unknown parent or column. A null column is the first one.
+  int Insert(QStringView column, QStringView value, int parent, int position);
+  bool SetText(int id, QStringView column, QStringView value);
+  QString Text(int id, QStringView column) const;
   bool SetImage(int id, int column, HIMAGE image);
   void Clear();
 
   // Rows in display order (every row after its parent and the parent's earlier rows).
   int RowCount() const;
-  std::vector<int> IdsInRange(int first, int last) const;  // display indexes first..last, clamped
-  int IndexOf(int id) const;                                // -1 when absent
-  // A copy of one row for filling its objects; false when absent.
-  bool CopyRow(int id, Row& row, std::vector<QString>& columns) const;
+  int IndexOf(int id) const;  // -1 when absent
+  bool CopyRow(int id, RowCopy& row) const;
+
+  // What a view needs to place its rows, taken under one lock: the row count, the index of one row (the selected
+  // one; -1 when absent), and the ids and versions of the rows that range(count, index) names as first and last.
+  struct Window {
+    int count = 0;
+    int markedIndex = -1;
+    int first = 0;
+    std::vector<std::pair<int, unsigned>> rows;
+  };
+  template <typename Range>
+  Window Take(int markedId, Range range) const {
+    std::lock_guard lock(mutex_);
+    Window taken;
+    taken.count = static_cast<int>(rows_.size());
+    auto found = indexById_.find(markedId);
+    taken.markedIndex = found == indexById_.end() ? -1 : static_cast<int>(found->second);
+    auto [first, last] = range(taken.count, taken.markedIndex);
+    taken.first = std::max(first, 0);
+    last = std::min(last, taken.count - 1);
+    for (int i = taken.first; i <= last; ++i) {
+      const Row& row = rows_[static_cast<std::size_t>(i)];
+      taken.rows.emplace_back(row.id, row.version);
+    }
+    return taken;
+  }
 
  private:
+  // The cells' texts live in one buffer for the whole adapter, each cell a span of it, so that filling ten
+  // thousand rows allocates nothing per cell and emptying the adapter keeps the room for the next fill. A cell
+  // rewritten with a text no longer than before keeps its place; a longer one moves to the end.
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  struct Row {
+    int id = 0;
+    int parent = 0;
+    int depth = 0;
+    unsigned version = 0;  // counts the changes of the row's cells and pictures
+    std::uint32_t spanBase = 0;
+    std::uint32_t spanCount = 0;
+    std::vector<HIMAGE> images;
+  };
+
+  void WriteCell(Row& row, std::size_t column, QStringView value);
+  QString CellText(const Row& row, std::size_t column) const;
   void ReindexFrom(std::size_t index);
 
   std::vector<Row> rows_;
   std::unordered_map<int, std::size_t> indexById_;
+  std::vector<char16_t> text_;
+  std::vector<Span> spans_;
   int nextId_ = 1;
 };
 
@@ -89,6 +142,10 @@ class TableAdapter : public Adapter {
  private:
   std::vector<std::vector<QString>> rows_;
 };
+
+// Tells the views at once of every change whose notice is being held back (kit thread). The automation's wait for
+// idle does this, since a held-back notice is work the kit still has to do.
+void FlushAdapterNotices();
 
 // Adapters by handle, from any thread. Null for an unknown handle or one of the other kind.
 std::shared_ptr<TreeAdapter> FindTreeAdapter(HXCGUI handle);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "adapters.h"
 #include "button.h"
 #include "dialogs.h"
 #include "kit_thread.h"
@@ -234,7 +235,10 @@ XC_API BOOL XAuto_WaitIdle(HWINDOW hWindow, int timeoutMilliseconds) {
   // Idle twice in a row with a full round trip through the kit in between: nothing was in flight between them.
   int calmRounds = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    OnKit([] { QCoreApplication::sendPostedEvents(); });
+    OnKit([] {
+      FlushAdapterNotices();
+      QCoreApplication::sendPostedEvents();
+    });
     // The caller's own queue is idle when it had nothing waiting; the caller itself is busy right here.
     bool idle = own->ProcessPending() == 0;
     if (target != nullptr) {

@@ -90,7 +90,7 @@ class Element : public KitObject, public EventTarget {
 
   void SetShown(bool shown);
   bool shown() const { return shown_; }
-  void Redraw(bool immediate);
+  virtual void Redraw(bool immediate);
 
   // The drawing state: 1 for an enabled element; buttons add their mouse state.
   virtual int DrawState() const { return XC_STATE_ENABLE; }

@@ -108,10 +108,12 @@ void Tree::AdjustLayout() {
   ScheduleSync();
 }
 
-void Tree::AdapterChanged() {
-  refillPending_ = true;
+void Tree::Redraw(bool immediate) {
   Sync();
+  Element::Redraw(immediate);
 }
+
+void Tree::AdapterChanged() { Sync(); }
 
 void Tree::BindAdapter(std::shared_ptr<TreeAdapter> adapter) {
   if (adapter_ != nullptr) adapter_->Unbind(handle());
@@ -258,12 +260,24 @@ int Tree::IndexAt(int y, int selectedIndex) const {
 void Tree::Sync() {
   if (viewport_ == nullptr) return;
   viewport_->setGeometry(view()->rect());
-  const int count = adapter_ != nullptr ? adapter_->RowCount() : 0;
-  int selectedIndex = selectedId_ >= 0 && adapter_ != nullptr ? adapter_->IndexOf(selectedId_) : -1;
+  const int height = viewport_->height();
+  const int y0 = scrollBar_->value();
+  // The rows from the adapter under one lock: its count, where the selected row is, and the rows on screen at the
+  // current position, which may move back when the rows became fewer.
+  TreeAdapter::Window taken;
+  if (adapter_ != nullptr) {
+    taken = adapter_->Take(selectedId_, [&](int count, int selectedIndex) {
+      if (count == 0 || height <= 0) return std::pair(0, -1);
+      int content = RowTop(count - 1, selectedIndex) + RowHeight(count - 1, selectedIndex);
+      int y = std::clamp(y0, 0, std::max(0, content - height));
+      return std::pair(IndexAt(y, selectedIndex), IndexAt(y + height - 1, selectedIndex));
+    });
+  }
+  const int count = taken.count;
+  const int selectedIndex = taken.markedIndex;
   if (selectedIndex < 0) selectedId_ = -1;
 
   // The scroll bar shows when the rows are taller than the tree.
-  const int height = viewport_->height();
   const int content = count == 0 ? 0 : RowTop(count - 1, selectedIndex) + RowHeight(count - 1, selectedIndex);
   const bool scrolling = content > height;
   const int barWidth = scrolling ? scrollBar_->sizeHint().width() : 0;
@@ -277,31 +291,18 @@ void Tree::Sync() {
   if (scrolling) scrollBar_->setGeometry(viewport_->width() - barWidth, 0, barWidth, height);
   const int y = scrollBar_->value();
 
-  std::vector<int> wanted;
-  int first = 0;
-  if (count > 0 && height > 0) {
-    first = IndexAt(y, selectedIndex);
-    int last = std::min(count - 1, IndexAt(y + height - 1, selectedIndex));
-    wanted = adapter_->IdsInRange(first, last);
-  }
-
   // Rows that left the screen, or whose look changed with the selection, are released.
   std::vector<int> leaving;
   for (const auto& [id, row] : rows_) {
-    bool shown = std::find(wanted.begin(), wanted.end(), id) != wanted.end();
+    auto shown = std::find_if(taken.rows.begin(), taken.rows.end(), [id = id](auto& r) { return r.first == id; });
     bool look = id == selectedId_ && selectedTemplate_ != nullptr;
-    if (!shown || row->selectedLook != look) leaving.push_back(id);
+    if (shown == taken.rows.end() || row->selectedLook != look) leaving.push_back(id);
   }
   for (int id : leaving) ReleaseRow(id);
 
-  if (refillPending_) {
-    refillPending_ = false;
-    for (auto& [id, row] : rows_) FillRow(*row);
-  }
-
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    const int index = first + static_cast<int>(i);
-    const int id = wanted[i];
+  for (std::size_t i = 0; i < taken.rows.size(); ++i) {
+    const int index = taken.first + static_cast<int>(i);
+    const auto [id, version] = taken.rows[i];
     auto found = rows_.find(id);
     const bool isNew = found == rows_.end();
     if (isNew) {
@@ -314,6 +315,8 @@ void Tree::Sync() {
     if (isNew) {
       Build(id);
     } else {
+      // A row on screen whose cells changed shows them at once, without being built again.
+      if (row.filledVersion != version) FillRow(row);
       row.AdjustLayout();
     }
   }
@@ -325,9 +328,8 @@ void Tree::Build(int rowId) {
   BuildRowObjects(row.selectedLook ? *selectedTemplate_ : *template_, row, row.objects);
   int depth = 0;
   if (adapter_ != nullptr) {
-    TreeAdapter::Row data;
-    std::vector<QString> columns;
-    if (adapter_->CopyRow(rowId, data, columns)) depth = data.depth;
+    TreeAdapter::RowCopy data;
+    if (adapter_->CopyRow(rowId, data)) depth = data.depth;
   }
   row.depth = depth;
   row.padding.setLeft(row.padding.left() + depth * kIndent);
@@ -351,15 +353,15 @@ void Tree::Build(int rowId) {
 
 void Tree::FillRow(TreeRow& row) {
   if (adapter_ == nullptr) return;
-  TreeAdapter::Row data;
-  std::vector<QString> columns;
-  if (!adapter_->CopyRow(row.rowId, data, columns)) return;
+  TreeAdapter::RowCopy data;
+  if (!adapter_->CopyRow(row.rowId, data)) return;
+  row.filledVersion = data.version;
   for (auto& [object, column] : row.objects.bound) {
     std::size_t index = 0;
     if (column != kFirstColumn) {
-      auto found = std::find(columns.begin(), columns.end(), column);
-      if (found == columns.end()) continue;
-      index = static_cast<std::size_t>(found - columns.begin());
+      int found = adapter_->ColumnIndex(column);
+      if (found < 0) continue;
+      index = static_cast<std::size_t>(found);
     }
     ShowCell(*object, index < data.cells.size() ? data.cells[index] : QString(),
              index < data.images.size() ? data.images[index] : nullptr);

@@ -28,6 +28,7 @@ class TreeRow : public Element {
   Tree* tree() const { return tree_; }
   const int rowId;
   int depth = 0;
+  unsigned filledVersion = 0;  // the version of the cells the objects show
   const bool selectedLook;  // built from the selected-row template
   RowObjects objects;
 
@@ -48,6 +49,8 @@ class Tree : public Element, public AdapterView {
 
   QWidget* control() const override { return viewport_; }
   void AdjustLayout() override;
+  // A redraw asked for by the program shows the adapter as it is now, even while its notices are held back.
+  void Redraw(bool immediate) override;
   void AdapterChanged() override;
 
   void BindAdapter(std::shared_ptr<TreeAdapter> adapter);
@@ -102,7 +105,6 @@ class Tree : public Element, public AdapterView {
   int hoverId_ = -1;
   int buildCount_ = 0;
   bool syncPending_ = false;
-  bool refillPending_ = false;
   QPointer<QWidget> viewport_;
   QScrollBar* scrollBar_ = nullptr;
   std::unordered_map<int, std::unique_ptr<TreeRow>> rows_;
