@@ -31,6 +31,18 @@ std::vector<HXCGUI>& HeldBack() {
   return *held;
 }
 
+// One timer tells the held-back notices when their interval is over. It lives as long as the process: a timer
+// released while the process ends would be stopped from a thread other than the kit's.
+QTimer& HeldBackTimer() {
+  static QTimer* timer = [] {
+    auto* made = new QTimer();
+    made->setSingleShot(true);
+    QObject::connect(made, &QTimer::timeout, [] { FlushAdapterNotices(); });
+    return made;
+  }();
+  return *timer;
+}
+
 template <typename T>
 HXCGUI Make() {
   // The handle comes from the kit thread, which owns the table of handles.
@@ -106,11 +118,9 @@ void Adapter::Notify(HXCGUI self) {
   if (adapter == nullptr) return;
   auto now = std::chrono::steady_clock::now();
   if (now - adapter->lastNotice_ < kInterval) {
-    if (std::find(HeldBack().begin(), HeldBack().end(), self) == HeldBack().end()) {
-      HeldBack().push_back(self);
-      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(adapter->lastNotice_ + kInterval - now);
-      QTimer::singleShot(wait + std::chrono::milliseconds(1), [self] { Notify(self); });
-    }
+    if (std::find(HeldBack().begin(), HeldBack().end(), self) == HeldBack().end()) HeldBack().push_back(self);
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(adapter->lastNotice_ + kInterval - now);
+    if (!HeldBackTimer().isActive()) HeldBackTimer().start(wait + std::chrono::milliseconds(1));
     return;
   }
   std::erase(HeldBack(), self);
