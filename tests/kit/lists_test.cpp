@@ -125,7 +125,7 @@ int OnRowBuilt(void* item, BOOL*) {
                  {9, XC_BUTTON},        {100, XC_SHAPE_TEXT}, {101, XC_BUTTON}};
   for (const Expected& expected : objects) {
     HXCGUI object = XTree_GetTemplateObject(seen.tree, row, expected.id);
-    if (object != nullptr && XC_IsHXCGUI(object, expected.type) != TRUE) {
+    if (XC_IsHXCGUI(object, expected.type) != TRUE) {
       seen.failures.push_back("row " + std::to_string(row) + " object " + std::to_string(expected.id));
     }
   }
@@ -234,6 +234,8 @@ TEST_F(KitTrees, AHandlerOfAnOutdatedBuildCannotBindTheNewObjects) {
   XTree_RefreshItem(tree, row);
   Idle();
   EXPECT_EQ(seen.built, std::vector<int>({row, row, row}));
+  // The handler of the middle build found its seven objects already gone; the last build's handler found them all.
+  EXPECT_EQ(seen.failures.size(), 7u);
   ASSERT_TRUE(XAuto_ClickTreeObject(tree, row, 9));
   Idle();
   EXPECT_EQ(seen.clicked.size(), 1u);
