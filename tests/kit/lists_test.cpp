@@ -339,6 +339,24 @@ TEST_F(KitTrees, TheSelectedRowTakesTheSelectedTemplateAndPicturesShowFromTheirC
   EXPECT_EQ(ReadPng(png).At((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2), 0x00ff00u);
 }
 
+TEST_F(KitTrees, ChildRowsFollowTheirParentAndPositionsCountAmongSiblings) {
+  HELE nav = XC_GetObjectByID(window, 5);  // no template: each row shows its first column
+  XTree_SetItemHeightDefault(nav, 20, 20);
+  HXCGUI tree = XAdTree_Create();
+  XAdTree_AddColumn(tree, u"name");
+  XTree_BindAdapter(nav, tree);
+  int a = XAdTree_InsertItemText(tree, u"a", XC_ID_ROOT, XC_ID_LAST);
+  int b = XAdTree_InsertItemText(tree, u"b", XC_ID_ROOT, XC_ID_LAST);
+  int a2 = XAdTree_InsertItemText(tree, u"a2", a, XC_ID_LAST);
+  int a1 = XAdTree_InsertItemText(tree, u"a1", a, 0);
+  int a2x = XAdTree_InsertItemText(tree, u"a2x", a2, XC_ID_LAST);
+  int first = XAdTree_InsertItemText(tree, u"first", XC_ID_ROOT, 0);
+  Idle();
+  std::vector<int> ids(16);
+  ids.resize(static_cast<std::size_t>(XAuto_GetTreeRowsOnScreen(nav, ids.data(), 16)));
+  EXPECT_EQ(ids, (std::vector<int>{first, a, a1, a2, a2x, b}));
+}
+
 TEST_F(KitTrees, AComboChoiceRaisesSelectThenSelectEndButCodeRaisesNeither) {
   HELE combo = XC_GetObjectByID(window, 19);
   ASSERT_TRUE(XC_IsHXCGUI(combo, XC_COMBOBOX));
