@@ -55,6 +55,8 @@ Element::Element(int type, Window* window, Element* parent)
 
 Element::~Element() = default;
 
+void Element::ForgetChild(Element* child) { std::erase(children_, child); }
+
 bool Element::ApplyAttribute(const QString& name, const QString& value) {
   auto size = [](const QString& text) {
     if (text == QLatin1String("fill")) return LayoutSize{XC_LAYOUT_SIZE_FILL, 0};

@@ -70,6 +70,8 @@ class Element : public KitObject, public EventTarget {
   Window* window() const { return window_; }
   Element* parent() const { return parent_; }
   const std::vector<Element*>& children() const { return children_; }
+  // For kinds that release children before themselves (a tree's rows): the child leaves the list.
+  void ForgetChild(Element* child);
 
   int id = 0;
   LayoutSize width, height;

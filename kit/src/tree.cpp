@@ -50,7 +50,7 @@ thread_local std::vector<const BuildRecord*> buildsRunning;
 }  // namespace
 
 TreeRow::TreeRow(Tree* tree, int rowId, bool selectedLook)
-    : Element(XC_ELE, tree->window(), nullptr),
+    : Element(XC_ELE, tree->window(), tree),
       rowId(rowId),
       selectedLook(selectedLook),
       tree_(tree),
@@ -62,6 +62,7 @@ TreeRow::TreeRow(Tree* tree, int rowId, bool selectedLook)
 TreeRow::~TreeRow() {
   // The objects' views go with the row's view; the window may have released them all already.
   delete ownView_.data();
+  tree_->ForgetChild(this);
 }
 
 void TreeRow::PaintBackground(QPainter& painter) {
@@ -102,8 +103,8 @@ Tree::~Tree() {
 }
 
 void Tree::AdjustLayout() {
-  Element::AdjustLayout();
-  // A hidden window's widgets hear of their new size only when shown; the rows follow the layout at once.
+  // The tree's children are its rows, which it places itself. A hidden window's widgets hear of their new size
+  // only when shown; the rows follow the layout at once.
   if (viewport_ != nullptr) viewport_->setGeometry(view()->rect());
   ScheduleSync();
 }

@@ -19,7 +19,8 @@ namespace zuvola::kit {
 
 class Tree;
 
-// The container of one row's objects. Its background is the tree's item background in the row's state.
+// The container of one row's objects, a child of the tree placed by the tree itself. Its background is the tree's
+// item background in the row's state.
 class TreeRow : public Element {
  public:
   TreeRow(Tree* tree, int rowId, bool selectedLook);

@@ -193,6 +193,13 @@ TEST_F(KitTrees, EachRowOnScreenIsBuiltOnceWithItsObjectsAndCells) {
   EXPECT_EQ(XC_GetObjectByID(window, 5), XC_GetObjectByID(window, 5));
   EXPECT_TRUE(XC_IsHXCGUI(XC_GetObjectByID(window, 5), XC_TREE));
 
+  // A row's objects are seen as part of the tree: hidden with it.
+  XWnd_ShowWindow(window, SW_SHOW);
+  EXPECT_TRUE(XAuto_IsVisible(XTree_GetTemplateObject(tree, rows[0], 9)));
+  XEle_ShowEle(tree, FALSE);
+  EXPECT_FALSE(XAuto_IsVisible(XTree_GetTemplateObject(tree, rows[0], 9)));
+  XEle_ShowEle(tree, TRUE);
+
   // A cell written later shows in the row at once, without building it again.
   SetCell(adapter, rows[1], "state", "正在压缩");
   Idle();
