@@ -1,9 +1,11 @@
 // A list tree in a real window on an X server (run under xvfb-run), driven by the real mouse: a press on a row
-// selects it, a click on a row's button reaches the handler bound to that row, and the wheel scrolls.
+// selects it, a click on a row's button reaches the handler bound to that row, the wheel scrolls, and a combo box opens
+// its list and takes the entry clicked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit_test_support.h"
@@ -28,6 +30,16 @@ int OnBuilt(void* item, BOOL*) {
 
 int OnSelect(int row, BOOL*) {
   selected.push_back(row);
+  return 0;
+}
+
+std::vector<std::pair<int, int>> comboEvents;
+int OnComboSelect(int index, BOOL*) {
+  comboEvents.emplace_back(XE_COMBOBOX_SELECT, index);
+  return 0;
+}
+int OnComboSelectEnd(int index, BOOL*) {
+  comboEvents.emplace_back(XE_COMBOBOX_SELECT_END, index);
   return 0;
 }
 
@@ -81,6 +93,25 @@ TEST(KitRealList, TheMouseSelectsRowsClicksTheirButtonsAndScrolls) {
   shown.resize(static_cast<std::size_t>(XAuto_GetTreeRowsOnScreen(listTree, shown.data(), 16)));
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.front(), rows[0]);
+
+  // A click on the combo box opens its list; a click on the third entry chooses it.
+  HELE combo = XC_GetObjectByID(window, 19);
+  ASSERT_TRUE(XComboBox_SetItemTemplateXML(combo, W(LayoutPath("combo_item.xml")).c_str()));
+  HXCGUI table = XAdTable_Create();
+  XComboBox_BindAdapter(combo, table);
+  XAdTable_AddColumn(table, u"name1");
+  for (const char16_t* entry : {u"自动", u"30FPS", u"60FPS"}) XAdTable_AddItemText(table, entry);
+  XComboBox_SetSelItem(combo, 0);
+  XEle_RegEventC(combo, XE_COMBOBOX_SELECT, reinterpret_cast<void*>(OnComboSelect));
+  XEle_RegEventC(combo, XE_COMBOBOX_SELECT_END, reinterpret_cast<void*>(OnComboSelectEnd));
+  RECT box = RectOf(combo);
+  Mouse(window, box.left + 20, (box.top + box.bottom) / 2, "click 1");
+  EXPECT_TRUE(XAuto_IsComboOpen(combo));
+  // The entries are 30 pixels high (the item template's height) and start right below the box.
+  Mouse(window, box.left + 20, box.bottom + 2 * 30 + 15, "click 1");
+  EXPECT_FALSE(XAuto_IsComboOpen(combo));
+  EXPECT_EQ(comboEvents, (std::vector<std::pair<int, int>>{{XE_COMBOBOX_SELECT, 2}, {XE_COMBOBOX_SELECT_END, 2}}));
+  EXPECT_EQ(TextOf(combo), "60FPS");
   XAuto_CloseWindow(window);
 }
 
