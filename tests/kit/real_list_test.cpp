@@ -1,6 +1,6 @@
 // A list tree in a real window on an X server (run under xvfb-run), driven by the real mouse: a press on a row
-// selects it, a click on a row's button reaches the handler bound to that row, the wheel scrolls, and a combo box opens
-// its list and takes the entry clicked.
+// selects it, a click on a row's button reaches the handler bound to that row, the wheel scrolls, and a combo box
+// opens its list and takes the entry clicked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
