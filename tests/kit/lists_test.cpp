@@ -80,7 +80,9 @@ TEST(KitAdapters, RowsFilledFromSeveralThreadsGetDistinctIds) {
   std::thread writers[2];
   for (int t = 0; t < 2; ++t) {
     writers[t] = std::thread([&, t] {
-      for (int i = 0; i < 200; ++i) ids[t].push_back(AppendTaskRow(adapter, i, std::to_string(t) + "-" + std::to_string(i)));
+      for (int i = 0; i < 200; ++i) {
+        ids[t].push_back(AppendTaskRow(adapter, i, std::to_string(t) + "-" + std::to_string(i)));
+      }
     });
   }
   for (auto& writer : writers) writer.join();
@@ -129,7 +131,9 @@ int OnRowBuilt(void* item, BOOL*) {
       seen.failures.push_back("row " + std::to_string(row) + " object " + std::to_string(expected.id));
     }
   }
-  if (seen.bindDelete) XEle_RegEventC1(XTree_GetTemplateObject(seen.tree, row, 9), XE_BNCLICK, reinterpret_cast<void*>(OnDeleteClick));
+  if (seen.bindDelete) {
+    XEle_RegEventC1(XTree_GetTemplateObject(seen.tree, row, 9), XE_BNCLICK, reinterpret_cast<void*>(OnDeleteClick));
+  }
   return 0;
 }
 
