@@ -346,16 +346,22 @@ void Tree::Build(int rowId) {
   record->tree = handle();
   record->objects = row.objects.byId;
   window()->owner()->Post([record, handlers = std::move(handlers)] {
+    // Cells written after the build and before this moment (the rest of a rebuild on this thread) show in the
+    // row's objects before its handlers read them.
+    OnKit([&record] {
+      if (auto* tree = Lookup<Tree>(record->tree)) tree->ShowNewCells(record->item.nID);
+    });
     buildsRunning.push_back(record.get());
     InvokeHandlers(record->tree, EventShape::Pointer, handlers, reinterpret_cast<std::intptr_t>(&record->item));
     buildsRunning.pop_back();
   });
 }
 
-void Tree::FillRow(TreeRow& row) {
+void Tree::FillRow(TreeRow& row, bool onlyIfChanged) {
   if (adapter_ == nullptr) return;
   TreeAdapter::RowCopy data;
   if (!adapter_->CopyRow(row.rowId, data)) return;
+  if (onlyIfChanged && data.version == row.filledVersion) return;
   row.filledVersion = data.version;
   for (auto& [object, column] : row.objects.bound) {
     std::size_t index = 0;
@@ -367,6 +373,11 @@ void Tree::FillRow(TreeRow& row) {
     ShowCell(*object, index < data.cells.size() ? data.cells[index] : QString(),
              index < data.images.size() ? data.images[index] : nullptr);
   }
+}
+
+void Tree::ShowNewCells(int rowId) {
+  auto found = rows_.find(rowId);
+  if (found != rows_.end()) FillRow(*found->second, true);
 }
 
 void Tree::ReleaseRow(int rowId) { rows_.erase(rowId); }

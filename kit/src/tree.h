@@ -78,6 +78,8 @@ class Tree : public Element, public AdapterView {
   void Sync();
   void ScheduleSync();
   void Wheel(int delta);
+  // Shows the cells written since the row's objects were filled (a row built while its cells were being written).
+  void ShowNewCells(int rowId);
 
   // For the rows.
   int RowState(const TreeRow& row) const;
@@ -91,7 +93,7 @@ class Tree : public Element, public AdapterView {
   int RowHeight(int index, int selectedIndex) const;
   int IndexAt(int y, int selectedIndex) const;
   void Build(int rowId);
-  void FillRow(TreeRow& row);
+  void FillRow(TreeRow& row, bool onlyIfChanged = false);
   void ReleaseRow(int rowId);
   void ReleaseAll();
 

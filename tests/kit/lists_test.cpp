@@ -109,6 +109,7 @@ struct Seen {
   HELE tree = nullptr;
   bool bindDelete = true;
   std::vector<std::string> failures;       // template objects missing or of the wrong kind
+  std::vector<std::string> idTexts;        // what each build's RowItemIdText showed to its handler
 };
 Seen seen;
 
@@ -131,6 +132,7 @@ int OnRowBuilt(void* item, BOOL*) {
       seen.failures.push_back("row " + std::to_string(row) + " object " + std::to_string(expected.id));
     }
   }
+  seen.idTexts.push_back(A(XShapeText_GetText(XTree_GetTemplateObject(seen.tree, row, 5))));
   if (seen.bindDelete) {
     XEle_RegEventC1(XTree_GetTemplateObject(seen.tree, row, 9), XE_BNCLICK, reinterpret_cast<void*>(OnDeleteClick));
   }
@@ -209,6 +211,18 @@ TEST_F(KitTrees, EachRowOnScreenIsBuiltOnceWithItsObjectsAndCells) {
   Idle();
   EXPECT_EQ(TextOf(XTree_GetTemplateObject(tree, rows[1], 7)), "正在压缩");
   EXPECT_EQ(seen.built.size(), 3u);
+}
+
+TEST_F(KitTrees, ARowBuiltWhileItsCellsAreWrittenShowsThemAllToItsHandler) {
+  // The row is built right after its insertion (the redraw), and its other cells follow before this thread
+  // dispatches the row's event: the handler still reads the id text written last.
+  int row = XAdTree_InsertItemTextEx(adapter, u"title", u"a.mp4", XC_ID_ROOT, XC_ID_LAST);
+  XEle_RedrawEle(tree, TRUE);
+  ASSERT_NE(XTree_GetTemplateObject(tree, row, 5), nullptr);
+  SetCell(adapter, row, "ID", "item-1");
+  SetCell(adapter, row, "index", "1");
+  XC_ProcessMessages();
+  EXPECT_EQ(seen.idTexts, std::vector<std::string>{"item-1"});
 }
 
 TEST_F(KitTrees, AClickOnARowButtonReachesItsHandlerOnceWithTheRow) {
