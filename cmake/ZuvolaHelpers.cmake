@@ -46,3 +46,17 @@ function(zuvola_add_benchmark name)
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# zuvola_add_module_folders()
+#
+# Takes in every subfolder of the current folder that has a CMakeLists.txt, in name order: tests/ and bench/ hold
+# one folder per module.
+macro(zuvola_add_module_folders)
+  file(GLOB _zuvola_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _zuvola_children)
+  foreach(_zuvola_child IN LISTS _zuvola_children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zuvola_child}/CMakeLists.txt)
+      add_subdirectory(${_zuvola_child})
+    endif()
+  endforeach()
+endmacro()

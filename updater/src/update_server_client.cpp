@@ -28,6 +28,20 @@ std::string AskServer(const std::string& url, int verb, const std::string& body)
   return answer.substr(0, answer.find('\0'));
 }
 
+// Reads the server's answer into answer. An empty answer gives "无数据返回" where the operation tells it apart from a
+// malformed one; an answer that is no JSON document gives "数据解析失败". Both set message and return false.
+bool ReadAnswer(const std::string& text, bool reportEmpty, JsonObject& answer, std::string& message) {
+  if (reportEmpty && text.empty()) {
+    message = kNoDataMessage;
+    return false;
+  }
+  if (!JsonObjectParse(answer, text)) {
+    message = kParseFailedMessage;
+    return false;
+  }
+  return true;
+}
+
 // Appends one entry per element of the array member to entries, fields read as texts ("" when missing).
 void AppendServerFileEntries(const JsonObject& answer, const std::string& member,
                              std::vector<ServerFileEntry>& entries) {
@@ -65,17 +79,8 @@ int UpdateServerClientCheck(const UpdateServerClient& client, const std::optiona
   // The request, with the list's JSON text in the body as it is.
   std::string sentList = list.value_or("[{}]");
   std::string text = AskServer(client.baseUrl + "/check", kVerbPost, "key=" + client.key + "&list=" + sentList);
-  // No answer at all.
-  if (text.empty()) {
-    message = kNoDataMessage;
-    return -1;
-  }
-  // An answer that is no JSON document.
   JsonObject answer;
-  if (!JsonObjectParse(answer, text)) {
-    message = kParseFailedMessage;
-    return -1;
-  }
+  if (!ReadAnswer(text, true, answer, message)) return -1;
   std::string state = JsonObjectGetText(answer, "state");
   // State 0: nothing to update, or the server's refusal in its own words.
   if (state == "0") {
@@ -99,15 +104,8 @@ int UpdateServerClientCheck(const UpdateServerClient& client, const std::optiona
 
 int UpdateServerClientLog(const UpdateServerClient& client, std::string& logText, std::string& message) {
   std::string text = AskServer(client.baseUrl + "/log?key=" + client.key, kVerbGet, "");
-  if (text.empty()) {
-    message = kNoDataMessage;
-    return -1;
-  }
   JsonObject answer;
-  if (!JsonObjectParse(answer, text)) {
-    message = kParseFailedMessage;
-    return -1;
-  }
+  if (!ReadAnswer(text, true, answer, message)) return -1;
   if (JsonObjectGetText(answer, "state") == "0") {
     message = JsonObjectGetText(answer, "msg");
     return 0;
@@ -120,10 +118,7 @@ int UpdateServerClientVersion(const UpdateServerClient& client, const std::strin
                               std::string& version, std::string& message) {
   std::string text = AskServer(client.baseUrl + "/version" + "?key=" + client.key + "&mark=" + mark, kVerbGet, "");
   JsonObject answer;
-  if (!JsonObjectParse(answer, text)) {
-    message = kParseFailedMessage;
-    return -1;
-  }
+  if (!ReadAnswer(text, false, answer, message)) return -1;
   std::string state = JsonObjectGetText(answer, "state");
   if (state == "1") {
     name = JsonObjectGetText(answer, "msg.name");
@@ -144,10 +139,7 @@ int UpdateServerClientSource(const UpdateServerClient& client, const std::string
   std::string text = AskServer(
       client.baseUrl + "/source?key=" + client.key + "&srcmark=" + srcmark + "&dstmark=" + dstmark, kVerbGet, "");
   JsonObject answer;
-  if (!JsonObjectParse(answer, text)) {
-    message = kParseFailedMessage;
-    return -1;
-  }
+  if (!ReadAnswer(text, false, answer, message)) return -1;
   std::string state = JsonObjectGetText(answer, "state");
   if (state == "1") {
     AppendServerFileEntries(answer, "srclist", srclist);
