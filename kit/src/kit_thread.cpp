@@ -106,11 +106,27 @@ void KitMain() {
 // global data goes away.
 void StopAtExit() { StopKit(); }
 
+// Exit handlers run in the reverse order of their registration, and Qt registers the release of much of its data
+// (font caches, painter defaults, image readers) only when the kit thread first uses it, after StopAtExit. Those
+// would run first and pull data from under a kit thread that is still painting. The exiting thread's own
+// thread-local objects are released before any exit handler, so one of them on the main thread stops the kit in
+// time. StopAtExit stays for a process that ends from another thread.
+struct StopWhenMainThreadEnds {
+  ~StopWhenMainThreadEnds() { StopKit(); }
+};
+
+void StopKitBeforeExitHandlers() {
+  if (getpid() != gettid()) return;
+  static thread_local StopWhenMainThreadEnds stopper;
+  (void)stopper;
+}
+
 }  // namespace
 
 bool IsKitThread() { return std::this_thread::get_id() == kitThreadId.load(); }
 
 bool EnsureKitRunning() {
+  StopKitBeforeExitHandlers();
   std::unique_lock lock(stateMutex);
   if (!started) {
     started = true;
