@@ -1,5 +1,6 @@
 #include "images.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <memory>
@@ -20,27 +21,40 @@ const bool resetRegistered = (AddResetHook([] { KeptImages().clear(); }), true);
 
 }  // namespace
 
+const QImage& Picture::pixels() const {
+  std::call_once(decoded_, [this] {
+    if (decode_) pixels_ = decode_();
+    decode_ = nullptr;
+  });
+  return pixels_;
+}
+
 void DrawPicture(QPainter& painter, const Picture& picture, const QRect& rect) {
-  if (picture.pixels.isNull() || rect.isEmpty()) return;
+  const QImage& pixels = picture.pixels();
+  if (pixels.isNull() || rect.isEmpty()) return;
   if (picture.stretch) {
-    painter.drawImage(rect, picture.pixels);
+    painter.drawImage(rect, pixels);
     return;
   }
-  QRect target(QPoint(0, 0), picture.pixels.size());
+  QRect target(QPoint(0, 0), pixels.size());
   target.moveCenter(rect.center());
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
-  painter.drawImage(target.topLeft(), picture.pixels);
+  painter.drawImage(target.topLeft(), pixels);
   painter.restore();
 }
 
 PictureRef LoadPictureFile(const QString& path, bool stretch) {
-  QImage pixels(ResolveProgramPath(path));
-  if (pixels.isNull()) return nullptr;
-  auto picture = std::make_shared<Picture>();
-  picture->pixels = std::move(pixels);
-  picture->stretch = stretch;
-  return picture;
+  QString file = ResolveProgramPath(path);
+  // The header names a known picture format and a size; a file that passes is decoded when first drawn.
+  QImageReader header(file);
+  if (!header.canRead() || !header.size().isValid()) return nullptr;
+  return std::make_shared<Picture>([file] { return QImage(file); }, stretch);
+}
+
+PictureRef CutPicture(PictureRef whole, const QRect& part, bool stretch) {
+  if (whole == nullptr) return nullptr;
+  return std::make_shared<Picture>([whole = std::move(whole), part] { return whole->pixels().copy(part); }, stretch);
 }
 
 Image* KeepImage(PictureRef picture) {
@@ -87,13 +101,8 @@ XC_API HIMAGE XImage_LoadFile(const char16_t* pFileName, BOOL bStretch) {
 XC_API HIMAGE XImage_LoadFileRect(const char16_t* pFileName, int x, int y, int cx, int cy) {
   QString path = FromWide(pFileName);
   return OnKit([&]() -> HIMAGE {
-    PictureRef whole = LoadPictureFile(path, false);
-    if (whole == nullptr) return nullptr;
-    auto cut = std::make_shared<Picture>();
-    cut->pixels = whole->pixels.copy(x, y, cx, cy);
     // A cut is made to skin a part of an element, so it fills the element as a whole picture does when stretched.
-    cut->stretch = true;
-    Image* image = KeepImage(std::move(cut));
+    Image* image = KeepImage(CutPicture(LoadPictureFile(path, false), QRect(x, y, cx, cy), true));
     return image != nullptr ? image->handle() : nullptr;
   });
 }
@@ -102,9 +111,7 @@ XC_API HIMAGE XImage_LoadMemory(const void* pBuffer, int nSize, BOOL bStretch) {
   if (pBuffer == nullptr || nSize <= 0) return nullptr;
   QImage pixels = QImage::fromData(static_cast<const uchar*>(pBuffer), nSize);
   if (pixels.isNull()) return nullptr;
-  auto picture = std::make_shared<Picture>();
-  picture->pixels = std::move(pixels);
-  picture->stretch = bStretch != FALSE;
+  auto picture = std::make_shared<Picture>(std::move(pixels), bStretch != FALSE);
   return OnKit([&]() -> HIMAGE { return KeepImage(std::move(picture))->handle(); });
 }
 

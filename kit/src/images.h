@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "objects.h"
@@ -15,16 +17,33 @@ class QPainter;
 namespace zuvola::kit {
 
 // The pixels of a picture and how it is drawn. Shared between the picture handle and whatever shows it.
-struct Picture {
-  QImage pixels;
+// A picture read from a file is decoded when it is first drawn, not when it is loaded: a window that loads many
+// pictures (the splash's animation frames) shows at once, and frames that are never drawn cost only their check.
+class Picture {
+ public:
+  Picture(QImage pixels, bool stretch) : stretch(stretch), pixels_(std::move(pixels)) {}
+  // The pixels come from decode, run once on the first call of pixels().
+  Picture(std::function<QImage()> decode, bool stretch) : stretch(stretch), decode_(std::move(decode)) {}
+
+  const QImage& pixels() const;
+
   bool stretch = false;  // fill the rectangle it is drawn into; otherwise keep the size, centred
+
+ private:
+  mutable std::once_flag decoded_;
+  mutable QImage pixels_;
+  mutable std::function<QImage()> decode_;
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
 void DrawPicture(QPainter& painter, const Picture& picture, const QRect& rect);
 
-// Loads a picture file; a path that is not absolute is taken from the program folder. Null when unreadable.
+// Loads a picture file; a path that is not absolute is taken from the program folder. Null when the file cannot
+// be read as a picture (its header is checked now; the pixels are decoded at the first draw).
 PictureRef LoadPictureFile(const QString& path, bool stretch);
+
+// The part x, y, width, height of whole, taken when it is first drawn.
+PictureRef CutPicture(PictureRef whole, const QRect& part, bool stretch);
 
 class Image : public KitObject {
  public:

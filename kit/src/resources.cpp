@@ -26,15 +26,13 @@ Pack& Loaded() {
 
 const bool resetRegistered = (AddResetHook([] { Loaded() = Pack(); }), true);
 
-PictureRef CutPicture(const QString& path, const QString& rectText, bool stretch) {
+PictureRef LoadPicturePart(const QString& path, const QString& rectText, bool stretch) {
   PictureRef whole = LoadPictureFile(path, stretch);
   if (whole == nullptr || rectText.isEmpty()) return whole;
   QStringList parts = rectText.split(QLatin1Char(','));
   if (parts.size() != 4) return whole;
-  auto cut = std::make_shared<Picture>();
-  cut->pixels = whole->pixels.copy(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-  cut->stretch = stretch;
-  return cut;
+  return CutPicture(std::move(whole), QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()),
+                    stretch);
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ bool LoadResourcePack(const QString& path) {
                      .join(QLatin1Char(','));
         }
         bool stretch = attributes.value(QLatin1String("stretch")) == QLatin1String("true");
-        if (auto picture = CutPicture(attributes.value(QLatin1String("file")).toString(), rect, stretch)) {
+        if (auto picture = LoadPicturePart(attributes.value(QLatin1String("file")).toString(), rect, stretch)) {
           pack.pictures[name] = picture;
         }
       } else if (xml.name() == QLatin1String("color")) {
@@ -119,7 +117,7 @@ PictureRef ParsePicture(const QString& value, bool stretch) {
   }
   int bar = value.indexOf(QLatin1Char('|'));
   if (bar < 0) return LoadPictureFile(value, stretch);
-  return CutPicture(value.left(bar), value.mid(bar + 1), stretch);
+  return LoadPicturePart(value.left(bar), value.mid(bar + 1), stretch);
 }
 
 }  // namespace zuvola::kit

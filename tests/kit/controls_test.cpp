@@ -180,6 +180,19 @@ TEST_F(KitControls, PicturesLoadFromFilesCutsAndMemory) {
   RECT rect = RectOf(Get(40));
   EXPECT_EQ(ReadPng(png).At((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), 0x112233u);
 
+  // A file is checked when loaded and decoded when first drawn: a file that is no picture gives no handle, and a
+  // cut of a file loaded earlier draws its pixels.
+  std::string notPicture = TempPath("text.png");
+  std::ofstream(notPicture) << "not a picture";
+  EXPECT_EQ(XImage_LoadFile(W(notPicture).c_str(), TRUE), nullptr);
+  EXPECT_EQ(XImage_LoadFileRect(W(notPicture).c_str(), 0, 0, 5, 5), nullptr);
+  std::string other = TempPath("other.png");
+  ASSERT_TRUE(WriteSolidPng(other, 30, 30, 0x445566));
+  XShapeGif_SetImage(Get(40), XImage_LoadFileRect(W(other).c_str(), 5, 5, 20, 20));
+  XWnd_RedrawWnd(window, TRUE);
+  ASSERT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));
+  EXPECT_EQ(ReadPng(png).At((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), 0x445566u);
+
   // Animation frames: a missing frame leaves no hole.
   HELE logo = Get(20);
   XBtn_AddAnimationFrame(logo, fromMemory, 80);
