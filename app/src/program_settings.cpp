@@ -9,7 +9,10 @@ std::string ApplicationKey() { return platform::Settings::Program().Get("applica
 std::string StatisticsPageAddress() { return platform::Settings::Program().Get("statistics_address"); }
 
 std::string LatestVersionText(const std::string& programVersion) {
-  return platform::Settings::Program().Get("latest_version", programVersion);
+  // A key left without a value ("latest_version=") configures no version, as a missing key does; compared as it
+  // stands, the empty text would differ from every version and refuse the program its start.
+  std::string latest = platform::Settings::Program().Get("latest_version");
+  return latest.empty() ? programVersion : latest;
 }
 
 bool MayRunOutdated() {

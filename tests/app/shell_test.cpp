@@ -21,7 +21,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Up to date (no version configured, or the program's own): no updater, and the windows come up as at every start.
+// Up to date (no version configured, an empty one, or the program's own): no updater, and the windows come up as at every start.
 class UpToDateStart : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindowEndsWithZero) {
@@ -54,7 +54,8 @@ TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindo
   EXPECT_EQ(platform::FileSize(folder.WorkingFolder() + "/XCGUI.so"), platform::FileSize(ZUVOLA_DIST_DIR "/XCGUI.so"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, UpToDateStart, ::testing::Values("", "latest_version=1.0.0.0\n"));
+INSTANTIATE_TEST_SUITE_P(Settings, UpToDateStart,
+                         ::testing::Values("", "latest_version=1.0.0.0\n", "latest_version=\n"));
 
 // The argument line the updater receives as its one argument: key|""|0|pid|<program folder>/Zuvola.
 void ExpectUpdaterLine(const ProgramFolder& folder, const std::string& key, int processId) {
