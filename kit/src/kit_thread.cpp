@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QObject>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <atomic>
@@ -83,6 +84,9 @@ void KitMain() {
     }
     contextReady.notify_all();
     application.exec();
+    // Qt's pixmap cache keeps a timer of the kit thread; emptied here, it has none left when the exiting thread
+    // releases the cache, which Qt would otherwise report as a timer stopped from another thread.
+    QPixmapCache::clear();
     {
       std::lock_guard lock(stateMutex);
       context = nullptr;

@@ -49,20 +49,24 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunChild(const std::string& libraryFolder, const std::string& call) {
+Outcome RunProgram(const std::string& executable, const std::string& argument, const char* libraryFolder) {
   platform::ProcessStart start;
-  start.executable = ZUVOLA_TEST_BIN_DIR "/kit_binding_child";
-  start.arguments = {start.executable, call};
+  start.executable = executable;
+  start.arguments = {start.executable, argument};
   start.captureOutput = true;
-  setenv("LD_LIBRARY_PATH", libraryFolder.c_str(), 1);
+  if (libraryFolder != nullptr) setenv("LD_LIBRARY_PATH", libraryFolder, 1);
   platform::StartedProcess child = platform::StartProcess(start);
-  unsetenv("LD_LIBRARY_PATH");
+  if (libraryFolder != nullptr) unsetenv("LD_LIBRARY_PATH");
   std::string output;
   char buffer[512];
   ssize_t got;
   while ((got = read(child.outputFd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
   close(child.outputFd);
   return {platform::WaitForExit(child.processId), output};
+}
+
+Outcome RunChild(const std::string& libraryFolder, const std::string& call) {
+  return RunProgram(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", call, libraryFolder.c_str());
 }
 
 TEST(KitBinding, AMissingLibraryOrFunctionEndsTheProgramWithAMessageAndMinusOne) {
@@ -78,6 +82,16 @@ TEST(KitBinding, AMissingLibraryOrFunctionEndsTheProgramWithAMessageAndMinusOne)
   Outcome noLibrary = RunChild("/nonexistent", "init");
   EXPECT_EQ(noLibrary.exitCode, 255);
   EXPECT_NE(noLibrary.output.find("XInitXCGUI"), std::string::npos) << noLibrary.output;
+}
+
+// A program that ends while the kit has shown pictures and text: the kit thread stops before Qt's own data is
+// released, and nothing of the kit thread is left for the exiting thread to stop.
+TEST(KitExit, AProgramEndsCleanlyAfterTheKitHasPaintedPictures) {
+  Outcome run = RunProgram(ZUVOLA_TEST_BIN_DIR "/kit_tests",
+                           "--gtest_filter=KitControls.PicturesLoadFromFilesCutsAndMemory", nullptr);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("1 test"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Timers cannot be stopped"), std::string::npos) << run.output;
 }
 
 }  // namespace
