@@ -46,9 +46,11 @@ void DrawPicture(QPainter& painter, const Picture& picture, const QRect& rect) {
 
 PictureRef LoadPictureFile(const QString& path, bool stretch) {
   QString file = ResolveProgramPath(path);
-  // The header names a known picture format and a size; a file that passes is decoded when first drawn.
+  // The header names a known picture format (and a size, where the format's header carries one); a file that
+  // passes is decoded when first drawn.
   QImageReader header(file);
-  if (!header.canRead() || !header.size().isValid()) return nullptr;
+  if (!header.canRead()) return nullptr;
+  if (header.supportsOption(QImageIOHandler::Size) && !header.size().isValid()) return nullptr;
   return std::make_shared<Picture>([file] { return QImage(file); }, stretch);
 }
 
