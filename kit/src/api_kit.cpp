@@ -63,19 +63,30 @@ XC_API intptr_t XC_CallUiThread(XC_UiThreadFunction pCall, intptr_t data) {
   auto own = CurrentThreadQueue();
   if (target == own) return pCall(data);
   // The caller goes on dispatching its own kit messages while it waits, so two window threads calling each other
-  // cannot lock up.
+  // cannot lock up. When the initialising thread ends the kit's session before it got to the call, the call will
+  // never run there: the caller then stops waiting with 0, and the function stays unrun even if that thread pumps
+  // again later.
+  enum : int { kPending, kTaken, kAbandoned };
   struct Call {
+    std::atomic<int> state{kPending};
     std::atomic<bool> done{false};
     intptr_t result = 0;
   };
   auto call = std::make_shared<Call>();
   target->Post([call, pCall, data, own] {
+    int expected = kPending;
+    if (!call->state.compare_exchange_strong(expected, kTaken)) return;
     call->result = pCall(data);
     call->done.store(true);
     own->Wake();
   });
-  own->PumpUntil([&] { return call->done.load(); });
-  return call->result;
+  own->PumpUntil([&] {
+    if (call->done.load()) return true;
+    if (UiThreadQueue() == target) return false;
+    int expected = kPending;
+    return call->state.compare_exchange_strong(expected, kAbandoned);
+  });
+  return call->done.load() ? call->result : 0;
 }
 
 XC_API BOOL XC_WaitMessages(int64_t milliseconds) {

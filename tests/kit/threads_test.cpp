@@ -180,6 +180,22 @@ TEST(KitThreads, CallUiThreadRunsOnTheInitialisingThreadAndReturnsItsResult) {
   EXPECT_EQ(XC_CallUiThread(&RecordUiThread, 1), 2);
 }
 
+std::atomic<int> lateCalls{0};
+intptr_t CountLateCall(intptr_t) { return ++lateCalls; }
+
+TEST(KitThreads, ACallWaitingForTheInitialisingThreadEndsWithZeroWhenItsSessionEnds) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  std::atomic<intptr_t> result{-1};
+  std::thread worker([&] { result = XC_CallUiThread(&CountLateCall, 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the call waits in the queue, never pumped
+  XExitXCGUI();
+  worker.join();
+  EXPECT_EQ(result.load(), 0);
+  // The abandoned call does not run when the thread pumps its messages afterwards.
+  XC_ProcessMessages();
+  EXPECT_EQ(lateCalls.load(), 0);
+}
+
 TEST(KitThreads, WaitingAndProcessingDispatchTheCallingThreadsMessages) {
   ASSERT_TRUE(XInitXCGUI(u"f"));
   TakeCalls();
