@@ -239,6 +239,16 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_CloseWindow(main);
 }
 
+// The statistics page's server writes "visited" into the program folder when its request arrives; the main window is
+// built while the page still keeps its answer back. Ends by closing the main window once the visit is recorded.
+void StatisticsScenario() {
+  HWINDOW main = ReadyMainWindow();
+  Report("main_found", main != nullptr);
+  Report("visit_seen", WaitFor([] { return platform::PathExists(platform::ProgramFile("/visited")); }, 20000));
+  Finish();
+  XAuto_CloseWindow(main);
+}
+
 // For the start-up benchmark: a line as soon as the splash is on the screen, another once the main window is built.
 void TimingScenario() {
   HWINDOW splash = nullptr;
@@ -266,6 +276,7 @@ int main(int argc, char** argv) {
     if (scenario == "outdated-allowed") zuvola::OutdatedAllowedScenario();
     if (scenario == "main-picture") zuvola::MainWindowPictureScenario(extra);
     if (scenario == "timing") zuvola::TimingScenario();
+    if (scenario == "statistics") zuvola::StatisticsScenario();
   });
   driver.detach();
   return zuvola::ProgramEntry();

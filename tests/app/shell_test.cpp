@@ -1,8 +1,14 @@
 // The shell driven through the kit's automation in a program folder of its own: start-up with equal and differing
 // versions, the updater's argument line, the windows' first state, the splash time and the shutdown.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,51 @@ void ExpectUpdaterLine(const ProgramFolder& folder, const std::string& key, int 
   ASSERT_EQ(record.size(), 2u);
   EXPECT_EQ(record[0], "1");  // one argument, blanks in the folder's path notwithstanding
   EXPECT_EQ(record[1], key + "||0|" + std::to_string(processId) + "|" + folder.Path() + "/Zuvola");
+}
+
+// The statistics page is asked for once, in the background: a page that keeps its answer back until the program
+// has ended holds up nothing, and the main window is built all the same.
+TEST(StatisticsPage, IsFetchedOnceAndNeverWaitedFor) {
+  httplib::Server server;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool runOver = false;
+  std::atomic<int> visits{0};
+  std::string target;
+  std::string marker;
+  server.Get("/count", [&](const httplib::Request& request, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    ++visits;
+    target = request.target;
+    platform::WriteWholeFile(marker, "1");
+    released.wait_for(lock, std::chrono::seconds(60), [&] { return runOver; });
+    response.set_content("ok", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+
+  ProgramFolder folder("statistics_address=http://127.0.0.1:" + std::to_string(port) + "/count?from=zuvola\n");
+  {
+    std::lock_guard lock(mutex);
+    marker = folder.Path() + "/visited";
+  }
+  ShellRun run = folder.Run("statistics");
+  {
+    std::lock_guard lock(mutex);
+    runOver = true;
+  }
+  released.notify_all();
+  server.stop();
+  serving.join();
+
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.findings["main_found"], "1");
+  EXPECT_EQ(run.findings["visit_seen"], "1");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(visits.load(), 1);
+  EXPECT_EQ(target, "/count?from=zuvola");
 }
 
 TEST(OutdatedStart, RefusedStartsTheUpdaterShowsTheMessageOpensNoWindowAndStaysAlive) {
