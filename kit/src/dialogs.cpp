@@ -55,12 +55,44 @@ std::size_t Record(DialogRecord record) {
   return Dialogs().records.size() - 1;
 }
 
-bool TakeQueuedPath(int kind, QString& path) {
+// A message box answered by the automation's queue: true when an answer was waiting, which the caller then has.
+bool AnswerBoxFromQueue(const AnswerRef& answer, std::size_t index) {
+  auto& queued = Dialogs().boxAnswers;
+  if (queued.empty()) return false;
+  Dialogs().records[index].result = queued.front();
+  Dialogs().records[index].answeredByQueue = true;
+  answer->Give(queued.front(), QString());
+  queued.pop_front();
+  return true;
+}
+
+// A file dialog or folder browser answered by the automation's queue, as AnswerBoxFromQueue.
+bool AnswerPathFromQueue(int kind, const AnswerRef& answer, std::size_t index) {
   auto& queue = Dialogs().pathAnswers[kind];
   if (queue.empty()) return false;
-  path = queue.front();
+  Dialogs().records[index].answer = queue.front();
+  Dialogs().records[index].answeredByQueue = true;
+  answer->Give(0, queue.front());
   queue.pop_front();
   return true;
+}
+
+// The kit's own file dialog; Qt wants the choice of the non-native dialog made before any other setting.
+QFileDialog* NewPathDialog(HWINDOW owner, const QString& title) {
+  auto* dialog = new QFileDialog(OwnerWidget(owner), title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  return dialog;
+}
+
+// Opens a file dialog without waiting; its first chosen path, or "" on cancel, becomes the answer.
+void OpenPathDialog(QFileDialog* dialog, const AnswerRef& answer, std::size_t index) {
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
+    QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
+    answer->Give(0, chosen);
+  });
+  dialog->open();
 }
 
 // Shows a message box whose buttons map to results; closing it gives the result of its escape button.
@@ -110,14 +142,7 @@ XC_API int XC_MessageBox(HWINDOW hWindow, const char16_t* pText, const char16_t*
   QString caption = FromWide(pCaption);
   return OpenAndWait([&](const AnswerRef& answer) {
            std::size_t index = Record({XAUTO_MESSAGE_BOX, text, caption, {}, {}, nFlags, 0, false});
-           auto& queued = Dialogs().boxAnswers;
-           if (!queued.empty()) {
-             Dialogs().records[index].result = queued.front();
-             Dialogs().records[index].answeredByQueue = true;
-             answer->Give(queued.front(), QString());
-             queued.pop_front();
-             return;
-           }
+           if (AnswerBoxFromQueue(answer, index)) return;
            QMessageBox::Icon icon = (nFlags & XC_MB_ICON_ERROR)      ? QMessageBox::Critical
                                     : (nFlags & XC_MB_ICON_WARNING)  ? QMessageBox::Warning
                                     : (nFlags & XC_MB_ICON_QUESTION) ? QMessageBox::Question
@@ -138,14 +163,7 @@ XC_API int XC_SystemMessageBox(const char16_t* pText, const char16_t* pCaption, 
   QString caption = FromWide(pCaption);
   return OpenAndWait([&](const AnswerRef& answer) {
            std::size_t index = Record({XAUTO_SYSTEM_MESSAGE_BOX, text, caption, {}, {}, static_cast<int>(uType), 0, false});
-           auto& queued = Dialogs().boxAnswers;
-           if (!queued.empty()) {
-             Dialogs().records[index].result = queued.front();
-             Dialogs().records[index].answeredByQueue = true;
-             answer->Give(queued.front(), QString());
-             queued.pop_front();
-             return;
-           }
+           if (AnswerBoxFromQueue(answer, index)) return;
            unsigned int icons = uType & 0xF0;
            QMessageBox::Icon icon = icons == MB_ICONERROR      ? QMessageBox::Critical
                                     : icons == MB_ICONQUESTION ? QMessageBox::Question
@@ -171,25 +189,12 @@ XC_API const char16_t* XC_OpenFileDialog(HWINDOW hOwner, const char16_t* pFilter
   QString fileName = FromWide(pFileName);
   AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
     std::size_t index = Record({XAUTO_FILE_DIALOG, fileName, {}, filter, {}, 0, 0, false});
-    QString queued;
-    if (TakeQueuedPath(XAUTO_FILE_DIALOG, queued)) {
-      Dialogs().records[index].answer = queued;
-      Dialogs().records[index].answeredByQueue = true;
-      answer->Give(0, queued);
-      return;
-    }
-    auto* dialog = new QFileDialog(OwnerWidget(hOwner));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (AnswerPathFromQueue(XAUTO_FILE_DIALOG, answer, index)) return;
+    auto* dialog = NewPathDialog(hOwner, QString());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(NameFiltersFrom(filter));
     if (!fileName.isEmpty()) dialog->selectFile(fileName);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
-      QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-      if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
-      answer->Give(0, chosen);
-    });
-    dialog->open();
+    OpenPathDialog(dialog, answer, index);
   });
   return KeepOnThisThread(TextSlot::Dialog, answer->path);
 }
@@ -198,24 +203,11 @@ XC_API const char16_t* XC_BrowseForFolder(HWINDOW hOwner, const char16_t* pTitle
   QString title = FromWide(pTitle);
   AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
     std::size_t index = Record({XAUTO_FOLDER_BROWSER, {}, title, {}, {}, bShowFiles ? 1 : 0, 0, false});
-    QString queued;
-    if (TakeQueuedPath(XAUTO_FOLDER_BROWSER, queued)) {
-      Dialogs().records[index].answer = queued;
-      Dialogs().records[index].answeredByQueue = true;
-      answer->Give(0, queued);
-      return;
-    }
-    auto* dialog = new QFileDialog(OwnerWidget(hOwner), title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (AnswerPathFromQueue(XAUTO_FOLDER_BROWSER, answer, index)) return;
+    auto* dialog = NewPathDialog(hOwner, title);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, bShowFiles == FALSE);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
-      QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-      if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
-      answer->Give(0, chosen);
-    });
-    dialog->open();
+    OpenPathDialog(dialog, answer, index);
   });
   return KeepOnThisThread(TextSlot::Dialog, answer->path);
 }
