@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "detail/ascii_text.h"
+#include "platform/ascii.h"
 #include "platform/utf8.h"
 
 namespace zuvola {
 namespace {
 
-using detail::AsciiLower;
+using platform::AsciiLower;
 
 // The charset that program text is written in on this system.
 constexpr std::string_view kProgramCharset = "UTF-8";

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "detail/ascii_text.h"
+#include "platform/ascii.h"
 #include "detail/curl_common.h"
 #include "detail/http_transfer.h"
 #include "platform/paths.h"
@@ -59,8 +59,8 @@ struct HttpRequestState {
 
 namespace {
 
-using detail::AsciiLower;
-using detail::AsciiUpper;
+using platform::AsciiLower;
+using platform::AsciiUpper;
 
 constexpr std::size_t kUploadChunk = 2048;
 constexpr std::size_t kFileReadSize = 5120;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "detail/ascii_text.h"
+#include "platform/ascii.h"
 
 namespace zuvola {
 namespace {
@@ -52,7 +52,7 @@ std::string HashBytesCryptoApi(std::string_view bytes, unsigned algorithm, unsig
 
 std::string Md5HexOfBytes(std::string_view bytes, bool upper, bool middle16) {
   std::string text = HashBytesCryptoApi(bytes, kCalgMd5, 16);
-  if (!upper) text = detail::AsciiLower(text);
+  if (!upper) text = platform::AsciiLower(text);
   if (middle16 && text.size() == 32) text = text.substr(8, 16);
   return text;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/text_helpers.h"
-#include "detail/ascii_text.h"
+#include "platform/ascii.h"
 
 namespace zuvola {
 namespace {
@@ -41,18 +41,9 @@ std::size_t CharacterLengthAt(std::string_view text, std::size_t i) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (detail::AsciiLowerChar(a[i]) != detail::AsciiLowerChar(b[i])) return false;
+    if (platform::AsciiLower(a[i]) != platform::AsciiLower(b[i])) return false;
   }
   return true;
-}
-
-std::size_t FindText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
-  if (!ignoreCase) return text.find(what, from);
-  if (what.size() > text.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
-    if (EqualsIgnoringCase(text.substr(i, what.size()), what)) return i;
-  }
-  return std::string_view::npos;
 }
 
 std::string RemoveAll(std::string_view text, std::string_view what, bool ignoreCase) {

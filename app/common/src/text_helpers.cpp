@@ -34,7 +34,9 @@ std::string Hex(unsigned value, int digits, bool upper) {
 // "#引号" in a delimiter stands for a double quote.
 std::string ReplaceQuoteMarker(std::string_view delimiter) { return ReplaceAll(delimiter, "#引号", "\""); }
 
-std::size_t Find(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
+}  // namespace
+
+std::size_t FindText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
   if (!ignoreCase) return text.find(what, from);
   if (what.size() > text.size()) return std::string_view::npos;
   for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
@@ -44,8 +46,6 @@ std::size_t Find(std::string_view text, std::string_view what, std::size_t from,
   }
   return std::string_view::npos;
 }
-
-}  // namespace
 
 std::string FileNameFromPath(std::string_view path, bool keepExtension) {
   std::size_t slash = path.find_last_of('/');
@@ -133,10 +133,10 @@ std::string TextBetween(std::string_view text, std::string_view left, std::strin
   std::string rightText = ReplaceQuoteMarker(right);
   std::size_t from = start > 0 ? static_cast<std::size_t>(start - 1) : 0;
   if (from > text.size()) return {};
-  std::size_t p = Find(text, leftText, from, ignoreCase);
+  std::size_t p = FindText(text, leftText, from, ignoreCase);
   if (p == std::string_view::npos) return {};
   p += leftText.size();
-  std::size_t q = Find(text, rightText, p, ignoreCase);
+  std::size_t q = FindText(text, rightText, p, ignoreCase);
   if (q == std::string_view::npos) return {};
   return std::string(text.substr(p, q - p));
 }

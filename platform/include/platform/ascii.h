@@ -15,4 +15,12 @@ inline std::string AsciiLower(std::string_view text) {
   return lowered;
 }
 
+inline std::string AsciiUpper(std::string_view text) {
+  std::string raised(text);
+  for (char& c : raised) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return raised;
+}
+
 }  // namespace platform

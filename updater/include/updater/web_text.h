@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_helpers.h"
+
 namespace zuvola {
 
 // Rewrites every header name with capital first letters (each part between "-" too) and drops lines without ":".
@@ -44,7 +46,6 @@ int SplitTextToArray(std::string_view text, std::vector<std::string>& list);
 // Shared with the HTTP client.
 std::string TrimBlanks(std::string_view text);
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
-std::size_t FindText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase);
 // Removes every occurrence of what (case-insensitive when asked).
 std::string RemoveAll(std::string_view text, std::string_view what, bool ignoreCase);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -17,6 +17,10 @@ std::string FolderOfPath(std::string_view path);
 // is not searched again.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// The position of the first what in text at or after from, compared without regard to the case of A-Z when
+// ignoreCase is set; npos when there is none.
+std::size_t FindText(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase);
+
 // The extension of the path's last component from its last dot, the dot included and its letter case kept; "".
 std::string FileExtensionOf(std::string_view path);
 
