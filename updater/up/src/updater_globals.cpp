@@ -60,7 +60,14 @@ void FreeUpdaterGlobals() {
   DownloadTasks = {};
 }
 
+namespace {
+std::atomic<void (*)()> endObserver{nullptr};
+}  // namespace
+
+void SetEndObserver(void (*observer)()) { endObserver = observer; }
+
 void EndUpdaterProgram() {
+  if (auto observer = endObserver.load()) observer();
   // The program may end from a run's thread while the window's loop, a download worker or its progress thread
   // still use the globals: releasing them here would pull the data from under those threads. The system takes
   // back everything with the process; the orderly release runs only when the main thread's loop ends the program.

@@ -86,5 +86,8 @@ void AllocateUpdaterGlobals();
 void FreeUpdaterGlobals();
 // Ends the program with exit code 0, from any thread.
 [[noreturn]] void EndUpdaterProgram();
+// A routine that EndUpdaterProgram runs first, on the ending thread (a driver that watches the program reports its
+// last findings there); none by default.
+void SetEndObserver(void (*observer)());
 
 }  // namespace zuvola
