@@ -152,7 +152,10 @@ bool ReportsDocumentError(std::string_view messages) {
   return false;
 }
 
-int ImageResolutionFor(int quality) { return std::clamp(quality * 3, 36, 300); }
+int ImageResolutionFor(int quality) {
+  int q = std::clamp(quality, 0, 100);
+  return q <= 75 ? std::max(q * 2, 36) : 150 + (q - 75) * 6;
+}
 
 double JpegQuantisationFactorFor(int quality) {
   int q = std::clamp(quality, 1, 100);

@@ -33,7 +33,9 @@ bool LooksLikePdf(const std::string& path);
 // Such errors leave its exit code at 0; its warnings are not errors.
 bool ReportsDocumentError(std::string_view messages);
 
-// The image resolution in dots per inch that a quality asks for: 3 per quality point, between 36 and 300.
+// The image resolution in dots per inch that a quality asks for: 2 per quality point up to 150 at quality 75 (at
+// least 36), then 6 per point up to 300 at 100. The default quality thus gives the resolution of an e-book, and only
+// the top quarter of the scale spends the size that print resolutions take.
 int ImageResolutionFor(int quality);
 
 // The JPEG quantisation factor that a quality asks for, on the scale of the IJG quality setting (75 gives 0.5);
