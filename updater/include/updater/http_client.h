@@ -94,12 +94,14 @@ std::string HttpClientTextBefore(std::string_view text, std::string_view search,
 // Sends the request with the body and waits for the answer's headers. platformSupported when sent, else 0.
 int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRoutine routine = nullptr,
                    int userValue = 0);
-// Writes the answer's body into folder + fileName when the answer has a "Content-Length" above 0. The caller's
-// folder gets a trailing "/" when it lacked one. True when a file was created.
+// Writes the answer's body into folder + fileName, whether or not the answer tells its length; progress is
+// reported only when it has a "Content-Length" above 0. The caller's folder gets a trailing "/" when it lacked
+// one. True when a file was created.
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
                               TransferProgressRoutine routine = nullptr, int userValue = 0);
 std::string HttpClientReadBody(HttpClient& client);
 std::string HttpClientReadBodyToMemory(HttpClient& client);
+// Response headers are found by their names without regard to letter case.
 std::string HttpClientGetCookies(const HttpClient& client, std::string_view name, bool valueOnly = false,
                                  int cut = 0);
 std::string HttpClientGetLocation(const HttpClient& client);
