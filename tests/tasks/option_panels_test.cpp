@@ -522,5 +522,29 @@ TEST_F(OptionPanelTest, APdfRowOpensWithItsModeAndQualityAndTheLabelFollowsEvery
   EXPECT_EQ(Describe(Stored(PdfTaskList, a.common.itemId)), Describe(a));
 }
 
+// The row actions load the working copy too: a row's check box makes the panel's next change go to that row's item,
+// and select-all's flags are set back by the next change to the opened item, which writes its whole working copy.
+TEST_F(OptionPanelTest, PanelChangesFollowARowsCheckAndSetBackSelectAllsFlag) {
+  ChoosePage(3);
+  PdfItem a = FreshPdf("/p/a.pdf");
+  PdfItem b = FreshPdf("/p/b.pdf");
+  Append(PdfFamily(), {&a, &b});
+  OpenSettings(PdfFamily(), a.common.itemId);
+  ClickRowObject(Tree(49), b.common.treeItemId, kRowCheckButton);
+  Click(62);
+  EXPECT_EQ(Stored(PdfTaskList, b.common.itemId).settings.mode, "清晰优先");
+  EXPECT_EQ(Stored(PdfTaskList, b.common.itemId).common.checkedFlag, 1);
+  EXPECT_EQ(Stored(PdfTaskList, a.common.itemId).settings.mode, "普通压缩");
+
+  OpenSettings(PdfFamily(), a.common.itemId);
+  XAuto_SetCheck(Element(93), TRUE);
+  WaitIdle();
+  ASSERT_EQ(Stored(PdfTaskList, a.common.itemId).common.checkedFlag, 1);
+  MoveSlider(63, 33);
+  EXPECT_EQ(Stored(PdfTaskList, a.common.itemId).settings.quality, 33);
+  EXPECT_EQ(Stored(PdfTaskList, a.common.itemId).common.checkedFlag, 0);
+  EXPECT_EQ(Stored(PdfTaskList, b.common.itemId).common.checkedFlag, 1);
+}
+
 }  // namespace
 }  // namespace zuvola::tasks_test
