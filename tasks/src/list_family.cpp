@@ -14,6 +14,11 @@ const ListFamily<VideoItem>& VideoFamily() {
       false,         false,      RefreshVideoList,
       OnVideoItemSettingsClickAdapter,    OnVideoItemOpenFolderClickAdapter,
       OnVideoItemDeleteClickAdapter,      OnVideoItemCheckChangedAdapter,
+      "视屏文件|*.mp4;*.avi;*.wma;*.flv;*.wmv",
+      {"*.MP4", "*.FLV", "*.AVI", "*.WMA", "*.WMV"},
+      Measurement::ProbeSizeAndPixels,    Measurement::ProbeSizeAndPixels,
+      true,                               false,
+      NewVideoItem,
   };
   return family;
 }
@@ -24,6 +29,11 @@ const ListFamily<ImageItem>& ImageFamily() {
       true,          false,      RefreshImageList,
       OnImageItemSettingsClickAdapter,    OnImageItemOpenFolderClickAdapter,
       OnImageItemDeleteClickAdapter,      OnImageItemCheckChangedAdapter,
+      "图片文件|*.jpg;*.jpeg;*.png;*.gif;*.bmp",
+      {"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp"},
+      Measurement::FileSizeAndPicture,    Measurement::FileSizeAndPicture,
+      false,                              false,
+      NewImageItem,
   };
   return family;
 }
@@ -34,6 +44,11 @@ const ListFamily<PdfItem>& PdfFamily() {
       true,        true,     RefreshPdfList,
       OnPdfItemSettingsClickAdapter,  OnPdfItemOpenFolderClickAdapter,
       OnPdfItemDeleteClickAdapter,    OnPdfItemCheckChangedAdapter,
+      "PDF文件|*.pdf",
+      {"*.pdf"},
+      Measurement::FileSize,          Measurement::ProbeSize,
+      true,                           true,
+      NewPdfItem,
   };
   return family;
 }

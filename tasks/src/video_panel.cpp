@@ -9,8 +9,8 @@ namespace zuvola {
 
 namespace {
 
-using detail::ButtonChoice;
-
+constexpr int kVideoModeAltRadio = 16;
+constexpr int kVideoFormatKeepRadio = 18;
 constexpr int kVideoResolutionCombo = 26;
 
 // A combo box whose entries store one text field.
@@ -35,17 +35,22 @@ int StoreEntry(const TextCombo& combo, int entry) {
   return 0;
 }
 
-int StoreChoice(std::string VideoSettings::*field, std::span<const ButtonChoice> choices, int buttonId) {
-  detail::StoreChoice(VideoFamily(), field, choices, buttonId);
+int StoreMode(int buttonId) {
+  detail::StoreChoice(VideoFamily(), &VideoSettings::mode, detail::kVideoModeChoices, buttonId);
   return 0;
 }
 
-// Sets the radio buttons and the combo boxes from the item's settings; a field that no entry stands for leaves its
-// box as it is.
+int StoreFormat(int buttonId) {
+  detail::StoreChoice(VideoFamily(), &VideoSettings::format, detail::kVideoFormatChoices, buttonId);
+  return 0;
+}
+
+// Sets the radio buttons and the combo boxes from the item's settings. Each radio pair checks its second button for
+// any text but the first button's; a combo box field that no entry stands for leaves its box as it is.
 void ShowVideoSettings(const VideoItem& item) {
   const VideoSettings& settings = item.settings;
-  detail::CheckChoiceButton(detail::kVideoModeChoices, settings.mode, detail::kVideoModeChoices[1].buttonId);
-  detail::CheckChoiceButton(detail::kVideoFormatChoices, settings.format, detail::kVideoFormatChoices[1].buttonId);
+  detail::CheckChoiceButton(detail::kVideoModeChoices, settings.mode, kVideoModeAltRadio);
+  detail::CheckChoiceButton(detail::kVideoFormatChoices, settings.format, kVideoFormatKeepRadio);
   detail::SelectComboEntry(kVideoResolutionCombo, detail::EntryOfResolution(settings.resolution));
   for (const TextCombo* combo : kOpeningOrder) {
     detail::SelectComboEntry(combo->comboId, detail::EntryOfText(combo->texts, settings.*(combo->field)));
@@ -89,16 +94,16 @@ int OnVideoResolutionSelect(int entry, BOOL*) {
 }
 int OnVideoResolutionSelectAdapter(int entry, BOOL* handled) { return OnVideoResolutionSelect(entry, handled); }
 
-int OnVideoModeSizeClick(BOOL*) { return StoreChoice(&VideoSettings::mode, detail::kVideoModeChoices, 15); }
+int OnVideoModeSizeClick(BOOL*) { return StoreMode(15); }
 int OnVideoModeSizeClickAdapter(BOOL* handled) { return OnVideoModeSizeClick(handled); }
 
-int OnVideoMode800kClick(BOOL*) { return StoreChoice(&VideoSettings::mode, detail::kVideoModeChoices, 16); }
+int OnVideoMode800kClick(BOOL*) { return StoreMode(kVideoModeAltRadio); }
 int OnVideoMode800kClickAdapter(BOOL* handled) { return OnVideoMode800kClick(handled); }
 
-int OnVideoFormatMp4Click(BOOL*) { return StoreChoice(&VideoSettings::format, detail::kVideoFormatChoices, 17); }
+int OnVideoFormatMp4Click(BOOL*) { return StoreFormat(17); }
 int OnVideoFormatMp4ClickAdapter(BOOL* handled) { return OnVideoFormatMp4Click(handled); }
 
-int OnVideoFormatKeepClick(BOOL*) { return StoreChoice(&VideoSettings::format, detail::kVideoFormatChoices, 18); }
+int OnVideoFormatKeepClick(BOOL*) { return StoreFormat(kVideoFormatKeepRadio); }
 int OnVideoFormatKeepClickAdapter(BOOL* handled) { return OnVideoFormatKeepClick(handled); }
 
 }  // namespace zuvola

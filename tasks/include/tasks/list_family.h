@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
+#include "tasks/item_making.h"
 #include "tasks/task_list.h"
 #include "tasks/task_records.h"
 #include "xcgui.h"
@@ -32,6 +34,15 @@ struct ListFamily {
   RowClickHandler openFolderClick;
   RowClickHandler deleteClick;
   RowCheckHandler checkChanged;
+  // Adding files: the file dialog's filter, the folder patterns in the order they are listed, how each way of
+  // adding measures a file, and the item made from it.
+  const char* dialogFilter;
+  std::vector<const char*> folderPatterns;
+  Measurement dialogMeasurement;
+  Measurement folderMeasurement;
+  bool folderSetsOutputPath;            // a folder add stores the output folder into outputPath (video and PDF)
+  bool folderRebuildsOnlyWhenFound;     // a folder add that found nothing leaves the view as it was (PDF)
+  Item (*newItem)(const std::string& path, const MeasuredFile& measured, const std::string& outputPath);
 };
 
 const ListFamily<VideoItem>& VideoFamily();
