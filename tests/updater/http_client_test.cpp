@@ -148,6 +148,11 @@ class HttpClientServerTest : public ::testing::Test {
       response.set_header("Location", "/file");
       response.set_content("pick one", "text/plain");
     });
+    // A server that thinks for longer than a one-second stall limit allows before it answers.
+    server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      response.set_content("late", "text/plain");
+    });
     server.Routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content("got " + std::to_string(request.body.size()) + " 中文", "text/plain");
     });
@@ -207,6 +212,22 @@ TEST_F(HttpClientServerTest, SavesAChunkedBodyWithoutReportingProgress) {
   ASSERT_EQ(HttpClientSend(client, ""), 1);
   EXPECT_FALSE(HttpClientSaveBodyToFile(client, notAFolder, "x.bin"));
   EXPECT_FALSE(platform::PathExists(notAFolder));
+}
+
+TEST_F(HttpClientServerTest, TimeOutOfZeroAndAClosedClientUseTheDefaults) {
+  HttpClient client;
+  // 0 asks for the defaults, not for the shortest stall limit.
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/slow", 0), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "late");
+
+  // A short time-out set for one request is gone once the client is closed.
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/file", 1000), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientClose(client), 1);
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/slow"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "late");
 }
 
 TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {

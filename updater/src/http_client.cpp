@@ -209,7 +209,7 @@ int HttpClientSetProxy(HttpClient& client, std::string_view proxy, std::string_v
 
 bool HttpClientSetTimeouts(HttpClient& client, long ms) {
   if (client.sessionHandle == nullptr) return false;
-  client.timeoutMs = ms;
+  client.timeoutMs = ms > 0 ? ms : 0;
   return true;
 }
 
@@ -269,11 +269,7 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
   request.transfer.reset();
   curl_easy_reset(handle);
   detail::ApplyCommonOptions(handle);
-  if (client.timeoutMs >= 0) {
-    detail::ApplyTimeouts(handle, client.timeoutMs);
-  } else {
-    detail::ApplyDefaultTimeouts(handle);
-  }
+  detail::ApplyTimeouts(handle, client.timeoutMs);
   const HttpConnection& connection = *client.connectionHandle;
   std::string url = std::string(connection.secure ? "https://" : "http://") + connection.host + ":" +
                     std::to_string(connection.port) + request.path;
@@ -410,6 +406,8 @@ int HttpClientClose(HttpClient& client) {
   client.serverPassword.clear();
   client.rawResponseHeaders.clear();
   client.cachedBody.clear();
+  // A time-out belongs to the requests it was set for; the next open starts from the defaults.
+  client.timeoutMs = 0;
   return client.platformSupported;
 }
 

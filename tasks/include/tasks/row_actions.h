@@ -1,9 +1,20 @@
 // What a list's rows and the page's list buttons do: open folder, delete, check, selection, select-all, clear.
 #pragma once
 
+#include <string>
+
 #include "xcgui.h"
 
 namespace zuvola {
+
+// The folder a row's open-folder button opens for an item with this output path: the path up to and including its
+// last "/", or the user's home folder when there is none.
+std::string ItemFolderToOpen(const std::string& outputPath);
+
+// Empty a list, rebuild its view and show the page's empty view.
+void ClearVideoList();
+void ClearImageList();
+void ClearPdfList();
 
 // Each handler has an adapter of the same name with the suffix Adapter, which the kit registers.
 int ClearCurrentPageList(BOOL* handled);
