@@ -258,6 +258,69 @@ TEST_F(BatchTest, ASecondBatchReportsItsOwnResults) {
   ExpectRow(ImageFamily(), 1, "0", "压缩失败", "未知", "未知");
 }
 
+TEST_F(BatchTest, TheRowsAndPanelsStayUsableWhileABatchRunsAndNoResultIsLostOrMixedUp) {
+  constexpr int kPictures = 14;
+  constexpr int kSelectAllCheck = 93;
+  constexpr int kImageQualitySlider = 58;
+  std::vector<ImageItem> items;
+  for (int i = 1; i <= kPictures; ++i) {
+    std::string path = scratch / ("p" + std::to_string(i) + ".png");
+    ASSERT_TRUE(MakePicture(path, i == kPictures ? "1600x1200" : "480x360"));
+    items.push_back(NewItem(path, NewImageItem));
+  }
+  ChoosePage(2);
+  AppendItems(ImageFamily(), items);
+  HELE tree = Tree(ImageFamily().treeId);
+
+  PressStart();
+  // Every action a user may take during a batch, round after round, until the last item's tool runs (a delete after
+  // the batch would be carried out).
+  int refusedDeletes = 0;
+  for (int round = 0; ImageTaskList.ItemAt(kPictures)->common.progress == 0; ++round) {
+    std::vector<int> rows = RowsOnScreen(tree);
+    if (rows.empty()) continue;
+    int row = rows[static_cast<std::size_t>(round) % rows.size()];
+    switch (round % 6) {
+      case 0: ClickRowObject(tree, row, kRowCheckButton); break;
+      case 1: XAuto_SetCheck(Element(kSelectAllCheck), round % 12 == 1); break;
+      case 2: {
+        // The panel's write-back puts back the whole item as it was when the panel opened; it is opened here on an
+        // item that the worker has finished, so the write-back carries that item's results along.
+        std::optional<ImageItem> finished = ImageTaskList.ItemAt(PageState.currentIndex.load() - 1);
+        if (!finished || finished->common.progress != 100) break;
+        ClickRowObject(tree, finished->common.treeItemId, kRowSettingsButton);
+        XAuto_MoveSlider(Element(kImageQualitySlider), 20 + round % 60);
+        break;
+      }
+      case 3:
+        XAuto_QueueMessageBoxAnswer(XC_MB_OK);
+        ClickRowObject(tree, row, kRowDeleteButton);
+        ++refusedDeletes;
+        break;
+      case 4: XAuto_ScrollTree(tree, (round * 37) % 400); break;
+      case 5: XAuto_SelectTreeItem(tree, row); break;
+    }
+    WaitIdle();
+  }
+  WaitForBatchEnd();
+
+  ASSERT_EQ(ImageTaskList.Count(), kPictures);
+  for (int position = 1; position <= kPictures; ++position) {
+    SCOPED_TRACE(position);
+    ImageItem item = *ImageTaskList.ItemAt(position);
+    std::string output = scratch / ("p" + std::to_string(position) + "_new.jpg");
+    EXPECT_EQ(item.settings.outputPath, output);
+    EXPECT_EQ(item.common.statusText, "压缩完成");
+    EXPECT_EQ(item.common.progress, 100);
+    EXPECT_EQ(item.common.savedPercentText, SavedOf(item.settings.sourcePath, output));
+    EXPECT_EQ(item.common.outputSizeText, SizeOf(output));
+  }
+  std::vector<std::string> messages = MessageTexts();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kBusyMessage), refusedDeletes);
+  EXPECT_EQ(messages.back(), kDoneMessage);
+  EXPECT_EQ(WorkState.Get(), kWorkIdle);
+}
+
 TEST_F(BatchTest, TheOutputFolderButtonShowsTheChosenFolderAndCancelEmptiesIt) {
   XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, W(scratch.path() + "/").c_str());
   XAuto_Click(Element(kChooseFolderButton));
