@@ -7,7 +7,13 @@
 #include "app/window_buttons.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
+#include "jobs/batch_start.h"
 #include "platform/paths.h"
+#include "tasks/file_adding.h"
+#include "tasks/folder_adding.h"
+#include "tasks/list_views.h"
+#include "tasks/option_panels.h"
+#include "tasks/row_actions.h"
 #include "tasks/task_state.h"
 
 namespace zuvola {
@@ -34,21 +40,27 @@ constexpr NavigationItem kNavigationItems[] = {
     {"Word压缩", "WORD.png"},  {"PPT压缩", "PPT.png"},    {"关于我们", "about.png"},
 };
 
+using EntryHandler = int (*)(int, BOOL*);
+
 struct ComboEntries {
   int id;
   std::vector<const char*> entries;
   int defaultEntry;
+  // Registered for the entry-selected event before the default is selected; the resolution box has none here (its
+  // selection-finished handler comes later).
+  EntryHandler onSelect;
 };
 // In the order the combo boxes are filled.
 const ComboEntries kCombos[] = {
     {26,
      {"320X240", "480X320", "640X480", "720X480(480P)", "800X600", "960X720", "1024X720", "1280X720(720P)"},
-     3},
-    {19, {"自动", "16:9", "4:3", "3:2", "2:1", "2.35:1", "1.85:1"}, 0},
-    {22, {"自动", "600kbps", "1500kbps", "3000kbps", "5000kbps", "10000kbps"}, 0},
-    {23, {"自动", "30FPS", "60FPS"}, 0},
-    {24, {"自动", "32 kbps", "160 kbps", "320 kbps"}, 0},
-    {25, {"自动", "11025Hz", "22050Hz", "24000Hz", "48000Hz"}, 0},
+     3,
+     nullptr},
+    {19, {"自动", "16:9", "4:3", "3:2", "2:1", "2.35:1", "1.85:1"}, 0, OnVideoAspectSelectAdapter},
+    {22, {"自动", "600kbps", "1500kbps", "3000kbps", "5000kbps", "10000kbps"}, 0, OnVideoBitrateSelectAdapter},
+    {23, {"自动", "30FPS", "60FPS"}, 0, OnVideoFrameRateSelectAdapter},
+    {24, {"自动", "32 kbps", "160 kbps", "320 kbps"}, 0, OnAudioBitrateSelectAdapter},
+    {25, {"自动", "11025Hz", "22050Hz", "24000Hz", "48000Hz"}, 0, OnAudioSampleRateSelectAdapter},
 };
 
 constexpr const char* kListColumns[] = {"title", "check", "insize", "inpx",  "outsize", "outpx",
@@ -95,6 +107,7 @@ void FillComboBoxes() {
     XComboBox_BindAdapter(box, adapter);
     XAdTable_AddColumn(adapter, u"name1");
     for (const char* entry : combo.entries) XAdTable_AddItemText(adapter, AnsiToWide(entry).c_str());
+    if (combo.onSelect != nullptr) XEle_RegEventC(box, XE_COMBOBOX_SELECT, reinterpret_cast<void*>(combo.onSelect));
     XComboBox_SetSelItem(box, combo.defaultEntry);
   }
 }
@@ -119,7 +132,17 @@ void HideAllPages() {
   for (int page = kFirstPage; page < kFirstPage + kPageCount; ++page) XEle_ShowEle(Element(page), FALSE);
 }
 
-void* Handler(int (*adapter)(int, BOOL*)) { return reinterpret_cast<void*>(adapter); }
+// Registers handler on the element with this id; handlers take the event's values (after the element, or with it
+// first for the forms registered through RegisterWithElement).
+template <typename Function>
+void Register(int id, int event, Function* handler) {
+  XEle_RegEventC(Element(id), event, reinterpret_cast<void*>(handler));
+}
+
+template <typename Function>
+void RegisterWithElement(int id, int event, Function* handler) {
+  XEle_RegEventC1(Element(id), event, reinterpret_cast<void*>(handler));
+}
 
 }  // namespace
 
@@ -132,7 +155,8 @@ void BuildMainWindow() {
   XWnd_SetMinimumSize(MainWindow, 1200, 700);
 
   BuildNavigationTree();
-  XEle_RegEventC(NavigationTree, XE_TREE_SELECT, Handler(OnNavigationSelectAdapter));
+  Register(kNavigationTreeId, XE_TREE_SELECT, OnNavigationSelectAdapter);
+  Register(34, XE_BNCLICK, OnAddFilesButtonClickAdapter);
 
   FillComboBoxes();
 
@@ -140,18 +164,52 @@ void BuildMainWindow() {
   HideAllPages();
   XWnd_RedrawWnd(MainWindow, TRUE);
 
+  Register(28, XE_BNCLICK, AddFilesToCurrentPageAdapter);
+  Register(12, XE_BNCLICK, AddFolderToCurrentPageAdapter);
+  Register(30, XE_BNCLICK, ClearCurrentPageListAdapter);
+
   XBtn_SetCheck(Element(kSameFolderCheck), TRUE);
 
   VideoListAdapter = BuildListTree(kVideoListTreeId);
+  Register(kVideoListTreeId, XE_TREE_TEMP_CREATE_END, OnVideoItemTemplateCreatedAdapter);
+  Register(kVideoListTreeId, XE_TREE_SELECT, OnVideoListSelectAdapter);
 
+  Register(15, XE_BNCLICK, OnVideoModeSizeClickAdapter);
+  Register(16, XE_BNCLICK, OnVideoMode800kClickAdapter);
+  Register(17, XE_BNCLICK, OnVideoFormatMp4ClickAdapter);
+  Register(18, XE_BNCLICK, OnVideoFormatKeepClickAdapter);
+  Register(26, XE_COMBOBOX_SELECT_END, OnVideoResolutionSelectAdapter);
+  Register(27, XE_BNCLICK, OnStartCompressionClickAdapter);
+  Register(29, XE_BNCLICK, OnChooseOutputFolderClickAdapter);
   XWnd_RegEventC(MainWindow, WM_DESTROY, reinterpret_cast<void*>(OnWindowDestroyAdapter));
 
   ImageListAdapter = BuildListTree(kImageListTreeId);
+  Register(42, XE_BNCLICK, AddFilesToCurrentPageAdapter);
+  Register(kImageListTreeId, XE_TREE_TEMP_CREATE_END, OnImageItemTemplateCreatedAdapter);
+  Register(kImageListTreeId, XE_TREE_SELECT, OnImageListSelectAdapter);
+  Register(47, XE_BNCLICK, OnImageModeShrinkClickAdapter);
+  Register(48, XE_BNCLICK, OnImageModeNormalClickAdapter);
+  Register(54, XE_BNCLICK, OnImageModeClearClickAdapter);
+  Register(55, XE_BNCLICK, OnImageFormatJpgClickAdapter);
+  Register(50, XE_BNCLICK, OnImageFormatPngClickAdapter);
+  Register(53, XE_BNCLICK, OnImageFormatKeepClickAdapter);
 
   XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(Element(57), TRUE);
   XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(Element(56), TRUE);
+  Register(56, XE_RICHEDIT_CHANGE, OnImageWidthChangedAdapter);
+  Register(57, XE_RICHEDIT_CHANGE, OnImageHeightChangedAdapter);
+  Register(58, XE_SLIDERBAR_CHANGE, OnImageQualityChangedAdapter);
 
   PdfListAdapter = BuildListTree(kPdfListTreeId);
+  Register(65, XE_BNCLICK, AddFilesToCurrentPageAdapter);
+  Register(kPdfListTreeId, XE_TREE_TEMP_CREATE_END, OnPdfItemTemplateCreatedAdapter);
+  Register(kPdfListTreeId, XE_TREE_SELECT, OnPdfListSelectAdapter);
+  Register(63, XE_SLIDERBAR_CHANGE, OnPdfQualityChangedAdapter);
+  Register(60, XE_BNCLICK, OnPdfModeShrinkClickAdapter);
+  Register(61, XE_BNCLICK, OnPdfModeNormalClickAdapter);
+  Register(62, XE_BNCLICK, OnPdfModeClearClickAdapter);
+
+  RegisterWithElement(93, XE_BUTTON_CHECK, OnSelectAllCheckedAdapter);
 
   XWnd_RedrawWnd(MainWindow, TRUE);
   XWnd_AdjustLayout(MainWindow);

@@ -5,6 +5,7 @@
 #include "common/wide_text.h"
 #include "platform/paths.h"
 #include "resources/welcome_picture.h"
+#include "tasks/welcome_add_file.h"
 
 namespace zuvola {
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kWelcomePicture = 67;
 constexpr int kWelcomeNoteText = 88;
+constexpr int kWelcomeAddFileButton = 66;
 
 }  // namespace
 
@@ -29,6 +31,8 @@ void RunWelcomeWindow() {
 
   XEle_RegEventC(XC_GetObjectByID(window, kWelcomePicture), XE_PAINT,
                  reinterpret_cast<void*>(OnWelcomePicturePaintAdapter));
+  XEle_RegEventC(XC_GetObjectByID(window, kWelcomeAddFileButton), XE_BNCLICK,
+                 reinterpret_cast<void*>(OnWelcomeAddFileClickAdapter));
   XWnd_RegEventC(window, WM_DESTROY, reinterpret_cast<void*>(OnWindowDestroyAdapter));
   XWnd_AdjustLayout(window);
   XWnd_ShowWindow(window, SW_HIDE);

@@ -1,5 +1,7 @@
 #include "common/wide_text.h"
 
+#include <vector>
+
 #include "xcgui.h"
 
 namespace zuvola {
@@ -21,6 +23,15 @@ std::string WideToAnsi(const char16_t* text) {
   std::string buffer(static_cast<std::size_t>(bytes), ' ');
   XC_UnicodeToAnsi(text, -1, buffer.data(), bytes);
   return std::string(buffer.c_str());
+}
+
+std::string RichEditText(HELE edit) {
+  int length = XRichEdit_GetTextLength(edit);
+  if (length <= 0) return std::string();
+  // The kit counts its buffer in UTF-16 units, the terminating zero among them.
+  std::vector<char16_t> buffer(static_cast<std::size_t>(length) + 1, u'\0');
+  XRichEdit_GetText(edit, buffer.data(), length + 1);
+  return WideToAnsi(buffer.data());
 }
 
 }  // namespace zuvola

@@ -17,13 +17,14 @@
 namespace zuvola {
 namespace {
 
-// One read takes at most this many bytes, so every chunk is searched by itself as ffmpeg's cues expect.
+// One read takes at most this many bytes; each read is reported as one chunk.
 constexpr std::size_t kReadSize = 1023;
 
 // ffmpeg writes one line of its summary in several pieces ("  Duration: ", the clock, ", start: "), microseconds
-// apart. A reader that woke at the first piece would cut the cue apart and never see it, so the runner lets the
-// output settle this long after waking before it reads, unless a whole read is already waiting: the read then takes
-// the same bytes either way, and a tool that writes much is not slowed to one read per pause.
+// apart. A reader that woke at the first piece would report a line per piece, so the runner lets the output settle
+// this long after waking before it reads, unless a whole read is already waiting: the read then takes the same bytes
+// either way, and a tool that writes much is not slowed to one read per pause. A cue that a read still cuts apart is
+// found all the same, as the unfinished line is searched again with the next read.
 constexpr int kSettleMicroseconds = 5000;
 
 // Without a process descriptor the runner looks at the tool's state this often while its pipe is quiet.
@@ -35,12 +36,11 @@ class OutputReader {
   OutputReader(int itemIndex, const ToolProgressCallback& callback, std::string* logOut)
       : itemIndex_(itemIndex), callback_(callback), logOut_(logOut) {}
 
-  // Takes in the bytes of one read: makes the chunk, reads its cues, reports it and logs it. An empty chunk is
-  // dropped unseen.
+  // Takes in the bytes of one read: makes the chunk, reads its cues (together with a line that the previous read left
+  // unfinished), reports it and logs it. An empty chunk is dropped unseen.
   void TakeInRead(std::string_view bytes) {
-    std::string chunk = detail::ChunkFromRead(bytes);
+    std::string chunk = detail::TakeInRead(state_, bytes);
     if (chunk.empty()) return;
-    detail::TakeInChunk(state_, chunk);
     if (callback_) callback_(itemIndex_, state_.statusText, state_.timeText, state_.durationText);
     if (logOut_ != nullptr) {
       logOut_->append(chunk);

@@ -23,8 +23,14 @@
 namespace zuvola::kit {
 namespace {
 
-std::mutex stateMutex;  // guards context, kitThread and the started / stopped flags
-std::condition_variable contextReady;
+// The lock and the signal live as long as the process: the kit thread may still be signalling when the exiting
+// thread runs the static destructors, and a late kit call during them still finds both.
+std::mutex& stateMutex = *new std::mutex();  // guards context, kitThread and the started / stopped flags
+std::condition_variable& contextReady = *new std::condition_variable();
+// Qt hands a posted call to the kit thread through locks of its own, which the thread sanitizer cannot see. This
+// lock is held while a call is posted and taken again before the call runs, so everything the caller did before
+// posting visibly happens before the call.
+std::mutex& handOffMutex = *new std::mutex();
 QObject* context = nullptr;
 std::thread* kitThread = nullptr;
 std::atomic<std::thread::id> kitThreadId;
@@ -81,8 +87,8 @@ void KitMain() {
     {
       std::lock_guard lock(stateMutex);
       context = ownContext;
+      contextReady.notify_all();
     }
-    contextReady.notify_all();
     application.exec();
     // Qt's pixmap cache keeps a timer of the kit thread; emptied here, it has none left when the exiting thread
     // releases the cache, which Qt would otherwise report as a timer stopped from another thread.
@@ -91,19 +97,34 @@ void KitMain() {
       std::lock_guard lock(stateMutex);
       context = nullptr;
       stopped = true;
+      contextReady.notify_all();
     }
-    contextReady.notify_all();
     // Threads waiting for a dialog's answer look again and find the kit gone.
     for (auto& queue : AllThreadQueues()) queue->Wake();
     // The process is ending: Qt's own global data is being released on the exiting thread, so the kit thread
     // neither releases its objects nor destroys the application; it stays parked until the process is gone.
+    // The signal goes out under the lock: StopKit cannot see the kit parked and let the process end while the
+    // signal is still being given.
     {
       std::lock_guard lock(stateMutex);
       parked = true;
+      contextReady.notify_all();
     }
-    contextReady.notify_all();
     for (;;) pause();
   }
+}
+
+// Queues call on the kit thread. The caller holds stateMutex and has found the context alive.
+template <typename Call>
+void HandOff(Call&& call) {
+  std::lock_guard handOff(handOffMutex);
+  QMetaObject::invokeMethod(
+      context,
+      [call = std::forward<Call>(call)]() mutable {
+        { std::lock_guard handOff(handOffMutex); }
+        call();
+      },
+      Qt::QueuedConnection);
 }
 
 // The process ends in order: the kit thread leaves Qt's loop first, so no kit code runs while the libraries'
@@ -151,7 +172,7 @@ void StopKit() {
   delete kitThread;
   kitThread = nullptr;
   if (context != nullptr) {
-    QMetaObject::invokeMethod(context, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    HandOff([] { QCoreApplication::exit(0); });
   }
   if (IsKitThread()) return;
   contextReady.wait(lock, [] { return parked; });
@@ -175,7 +196,7 @@ void CallOnKit(const std::function<void()>& task) {
   {
     std::lock_guard lock(stateMutex);
     if (context == nullptr) return;
-    QMetaObject::invokeMethod(context, [&task, releaser] { task(); }, Qt::QueuedConnection);
+    HandOff([&task, releaser] { task(); });
   }
   releaser.reset();
   done.acquire();
@@ -185,7 +206,7 @@ void PostToKit(std::function<void()> task) {
   if (!EnsureKitRunning()) return;
   std::lock_guard lock(stateMutex);
   if (context == nullptr) return;
-  QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
+  HandOff(std::move(task));
 }
 
 void AddResetHook(void (*hook)()) { ResetHooks().push_back(hook); }

@@ -23,8 +23,12 @@ void ThreadQueue::Post(std::function<void()> task) {
 }
 
 void ThreadQueue::Wake() {
-  // Taking the lock orders the wake after a waiter's test of its condition, so no wake is lost.
-  { std::lock_guard lock(mutex_); }
+  // The wake is counted, not only signalled: a waiter that was testing its condition when it came sees the count
+  // move and looks again instead of sleeping through it.
+  {
+    std::lock_guard lock(mutex_);
+    ++wakes_;
+  }
   wake_.notify_all();
 }
 
@@ -52,13 +56,16 @@ int ThreadQueue::ProcessPending() {
 void ThreadQueue::PumpUntil(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // done() runs without the lock, since it may take other locks or call into the kit. A wake that lands while it
+    // runs moves the count taken here, and the thread then tests again instead of waiting for a wake already gone.
+    std::uint64_t wakesSeen = wakes_;
     lock.unlock();
     bool finished = done();
     lock.lock();
     if (finished) return;
     if (RunOne(lock)) continue;
     ++waiting_;
-    wake_.wait(lock);
+    wake_.wait(lock, [&] { return wakes_ != wakesSeen || !tasks_.empty(); });
     --waiting_;
   }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -43,6 +44,7 @@ class ThreadQueue {
   std::deque<std::function<void()>> tasks_;
   int running_ = 0;
   int waiting_ = 0;
+  std::uint64_t wakes_ = 0;  // every Wake so far, so that PumpUntil misses none
 };
 
 // The calling thread's queue, made at its first use and kept for as long as a window of the thread refers to it.

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,13 +65,32 @@ TEST(FormatSizeText, WritesOneUnitWithTwoDecimalsAtMost) {
   for (const Case& c : cases) EXPECT_EQ(FormatSizeText(c.bytes), c.text) << c.bytes;
 }
 
+// True when id has the form "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX": "X" an upper-case hexadecimal digit, "x" a
+// lower-case one, "-" itself.
+bool HasGuidForm(const std::string& id) {
+  constexpr std::string_view form = "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX";
+  if (id.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    char c = id[i];
+    bool digit = c >= '0' && c <= '9';
+    bool fits = form[i] == 'X'   ? digit || (c >= 'A' && c <= 'F')
+                : form[i] == 'x' ? digit || (c >= 'a' && c <= 'f')
+                                 : c == form[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 TEST(NewItemId, GivesDistinctGuidTexts) {
-  const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  // The form check itself turns away a lower-case digit where upper case belongs, and a missing dash.
+  ASSERT_TRUE(HasGuidForm("0123ABCD-4567-89ab-CDEF-0123456789AB"));
+  ASSERT_FALSE(HasGuidForm("0123aBCD-4567-89ab-CDEF-0123456789AB"));
+  ASSERT_FALSE(HasGuidForm("0123ABCD-4567-89ab-CDEF00123456789AB"));
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     std::string id = NewItemId();
     ASSERT_EQ(id.size(), 36u);
-    EXPECT_TRUE(std::regex_match(id, form)) << id;
+    EXPECT_TRUE(HasGuidForm(id)) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 200u);

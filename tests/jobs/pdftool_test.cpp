@@ -1,11 +1,16 @@
 // PdfTool on PDF files written by the test: compression through the runner with the PDF line, and its refusals.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <exception>
 
 #include "jobs/tool_quoting.h"
 #include "jobs/tool_runner.h"
 #include "jobs_test_support.h"
+#include "pdf_samples.h"
+#include "pdftool/pdf_compression.h"
 #include "platform/files.h"
 
 namespace zuvola::testing {
@@ -13,70 +18,61 @@ namespace {
 
 std::string PdfTool() { return std::string(ZUVOLA_DIST_DIR) + "/PdfTool"; }
 
-// A PDF file from numbered objects, with a correct cross-reference table.
-std::string AssemblePdf(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t table = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(table) + "\n%%EOF\n";
-  return pdf;
-}
-
-std::string Stream(const std::string& dictionary, const std::string& bytes) {
-  return "<< " + dictionary + " /Length " + std::to_string(bytes.size()) + " >>\nstream\n" + bytes + "\nendstream";
-}
-
-// One page filled by an uncompressed photo-like picture: smooth colour waves with fine detail.
-std::string ImagePdf(int width, int height) {
-  std::string pixels;
-  pixels.reserve(static_cast<std::size_t>(width * height * 3));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      pixels += static_cast<char>(127 + 120 * std::sin(x * 0.031 + y * 0.017));
-      pixels += static_cast<char>(127 + 120 * std::cos(x * 0.011 - y * 0.043));
-      pixels += static_cast<char>((x * 7 + y * 3 + (x * y) % 17) & 0xFF);
-    }
-  }
-  std::string size = std::to_string(width) + " " + std::to_string(height);
-  return AssemblePdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + "] /Resources << /XObject << /Im0 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-                 std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-             pixels),
-      Stream("", "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im0 Do Q"),
-  });
-}
-
-// A one-line text page; it is so small that Ghostscript's version of it is larger.
-std::string TextPdf() {
-  return AssemblePdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R >> >> "
-      "/Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      Stream("", "BT /F1 12 Tf 20 50 Td (Hello) Tj ET"),
-  });
-}
-
 // The PDF line of the batch: an empty program name, 0, the source, two empty arguments, the output, quality, 0.
 std::string PdfLine(const std::string& source, const std::string& output, const std::string& quality) {
   return " 0 " + QuoteConverterPath(Converter::PdfTool, source, PathRole::Input) + " \"\" \"\" " +
          QuoteConverterPath(Converter::PdfTool, output, PathRole::Output) + " " + quality + " 0";
+}
+
+// What a PDF reader's tool (pdfinfo, pdftotext) writes to standard output for the arguments.
+std::string ReaderOutput(const std::string& tool, std::vector<std::string> arguments) {
+  std::string output;
+  arguments.insert(arguments.begin(), tool);
+  int exitCode = RunProgram(FindProgramOnPath(tool), arguments, &output);
+  return exitCode == 0 ? output : "(" + tool + " failed: " + output + ")";
+}
+
+std::string TextOf(const std::string& path) { return ReaderOutput("pdftotext", {path, "-"}); }
+
+int PageCountOf(const std::string& path) {
+  std::string info = ReaderOutput("pdfinfo", {path});
+  std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Every link of the document as "page N -> target", the target being a web address or "page M".
+std::vector<std::string> LinksOf(const std::string& path) {
+  std::vector<std::string> links;
+  try {
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+    auto pageNumberOf = [&](QPDFObjectHandle page) {
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].getObjGen() == page.getObjGen()) return std::to_string(i + 1);
+      }
+      return std::string("?");
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      QPDFObjectHandle annotations = pages[i].getKey("/Annots");
+      if (!annotations.isArray()) continue;
+      for (QPDFObjectHandle annotation : annotations.aitems()) {
+        if (!annotation.getKey("/Subtype").isNameAndEquals("/Link")) continue;
+        QPDFObjectHandle action = annotation.getKey("/A");
+        QPDFObjectHandle destination = action.isDictionary() ? action.getKey("/D") : annotation.getKey("/Dest");
+        std::string target = "(no target)";
+        if (action.isDictionary() && action.getKey("/URI").isString()) {
+          target = action.getKey("/URI").getUTF8Value();
+        } else if (destination.isArray() && destination.getArrayNItems() > 0) {
+          target = "page " + pageNumberOf(destination.getArrayItem(0));
+        }
+        links.push_back("page " + std::to_string(i + 1) + " -> " + target);
+      }
+    }
+  } catch (const std::exception& error) {
+    links.push_back(std::string("unreadable: ") + error.what());
+  }
+  return links;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -106,15 +102,21 @@ TEST(PdfTool, CompressesAPictureThroughTheRunnerLeavingOnlyTheOutput) {
   EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"report \"final\" 50%.pdf", "report \"final\" 50%_new.pdf"}));
 }
 
-TEST(PdfTool, LowerQualityGivesASmallerFile) {
+TEST(PdfTool, LowerQualityGivesASmallerFileDownToZero) {
   ScratchFolder scratch;
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "a.pdf", ImagePdf(600, 400)));
-  std::string output;
-  EXPECT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "a.pdf", "", "", scratch / "low.pdf", "10", "0"}, &output), 0)
-      << output;
-  EXPECT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "a.pdf", "", "", scratch / "high.pdf", "90", "0"}, &output), 0)
-      << output;
-  EXPECT_LT(platform::FileSize(scratch / "low.pdf"), platform::FileSize(scratch / "high.pdf"));
+  std::vector<std::int64_t> sizes;
+  for (const char* quality : {"0", "10", "90"}) {
+    const std::string output = scratch / (std::string("q") + quality + ".pdf");
+    std::string messages;
+    EXPECT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "a.pdf", "", "", output, quality, "0"}, &messages), 0)
+        << quality << ": " << messages;
+    EXPECT_EQ(messages, "") << quality;
+    sizes.push_back(platform::FileSize(output));
+  }
+  EXPECT_GT(sizes[0], 0);
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
 }
 
 TEST(PdfTool, WritesAnOutputWhoseNameIsAsLongAsTheSystemAllows) {
@@ -141,6 +143,64 @@ TEST(PdfTool, WritesACopyOfTheSourceWhenCompressingWouldGrowIt) {
   EXPECT_EQ(written, pdf);
 }
 
+TEST(PdfTool, KeepsThePagesTextAndLinksOfAManualWhileMakingItSmaller) {
+  ScratchFolder scratch;
+  const int pages = 12;
+  const std::string source = scratch / "manual.pdf", output = scratch / "manual_new.pdf";
+  std::string messages;
+  ASSERT_TRUE(WritePdfFromPostScript(ManualPostScript(pages), source, &messages)) << messages;
+  ASSERT_EQ(PageCountOf(source), pages);
+  const std::vector<std::string> links = LinksOf(source);
+  ASSERT_EQ(links.size(), 2u * pages - 1);
+
+  EXPECT_EQ(RunProgram(PdfTool(), {"", "0", source, "", "", output, "75", "0"}, &messages), 0) << messages;
+  EXPECT_EQ(messages, "");
+  // Ghostscript alone gives a file as large as this source, which Ghostscript wrote: what is gained comes from
+  // packing the objects.
+  EXPECT_LT(platform::FileSize(output), platform::FileSize(source) * 9 / 10);
+  EXPECT_EQ(PageCountOf(output), pages);
+  const std::string text = TextOf(output);
+  EXPECT_EQ(text, TextOf(source));
+  for (int page = 1; page <= pages; ++page) {
+    EXPECT_NE(text.find(ManualLineText(page, 1) + ": "), std::string::npos) << page;
+    EXPECT_NE(text.find(ManualLineText(page, 45) + ": "), std::string::npos) << page;
+  }
+  EXPECT_EQ(LinksOf(output), links);
+}
+
+TEST(PdfTool, WritesACopyOfTheSourceWithAWarningWhenPagesCannotBeDrawnWhole) {
+  ScratchFolder scratch;
+  const std::string pdf = DamagedContentPdf(8);
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "damaged.pdf", pdf));
+  std::string messages;
+  EXPECT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "damaged.pdf", "", "", scratch / "damaged_new.pdf", "75", "0"},
+                       &messages),
+            0);
+  EXPECT_TRUE(messages.starts_with("PdfTool: 警告：")) << messages;
+  std::string written;
+  ASSERT_TRUE(platform::ReadWholeFile(scratch / "damaged_new.pdf", written));
+  EXPECT_EQ(written, pdf);
+  EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"damaged.pdf", "damaged_new.pdf"}));
+}
+
+TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
+  const struct {
+    const char* messages;
+    bool error;
+  } cases[] = {
+      {"", false},
+      {"   **** Warning: Outline has invalid link that was discarded.\n", false},
+      {"   **** Warning: An error in the font was ignored.\n", false},
+      {"Substituting font Helvetica for ArialMT.\n", false},
+      {"   **** Error: Page drawing error occurred.\n               Output may be incorrect.\n", true},
+      {"**** Error reading a content stream.  The page may be incomplete\n", true},
+      {"   **** This file had errors that were repaired or ignored.\n", true},
+      {"**** ERROR Detected possible filter bomb (duplicate Filters).  Aborting processing\n", true},
+      {"   **** Warning: font missing\n               Output may be incorrect.", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pdftool::ReportsDocumentError(c.messages), c.error) << c.messages;
+}
+
 TEST(PdfTool, RefusesBadInputWithAMessageAndLeavesNoOutput) {
   ScratchFolder scratch;
   const std::string pdf = ImagePdf(40, 30);
@@ -161,7 +221,7 @@ TEST(PdfTool, RefusesBadInputWithAMessageAndLeavesNoOutput) {
       {"output is a folder", {"", "0", good, "", "", scratch.path(), "75", "0"}},
       {"output is the source", {"", "0", good, "", "", good, "75", "0"}},
       {"too few arguments", {"", "0", good, "", "", out, "75"}},
-      {"quality 0", {"", "0", good, "", "", out, "0", "0"}},
+      {"quality -1", {"", "0", good, "", "", out, "-1", "0"}},
       {"quality 101", {"", "0", good, "", "", out, "101", "0"}},
       {"quality not a number", {"", "0", good, "", "", out, "7x", "0"}},
   };

@@ -1,6 +1,9 @@
 // The reading rules of the runner, piece by piece: how a read becomes a chunk and what the runner takes from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "jobs/detail/tool_output.h"
 
 namespace zuvola::detail {
@@ -54,6 +57,67 @@ TEST(TakeInChunk, KeepsTheFirstDurationFoundWhole) {
   EXPECT_EQ(state.durationText, "00:03:21.47");
   TakeInChunk(state, "  Duration: 00:00:09.00, start: 0.0");
   EXPECT_EQ(state.durationText, "00:03:21.47");
+}
+
+// ffmpeg's console output in short: banner, input summary, progress lines ending in blanks and CR, the last one in LF,
+// and the final summary.
+const std::string kFfmpegOutput =
+    "ffmpeg version 5.1\n  configuration: --prefix=/usr --enable-gpl --enable-libx264\n"
+    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':\n"
+    "  Duration: 00:00:04.00, start: 0.000000, bitrate: 118 kb/s\n"
+    "Press [q] to stop, [?] for help\n"
+    "frame=   25 fps=0.0 q=28.0 size=       0kB time=00:00:01.00 bitrate=   0.4kbits/s speed=2x    \r"
+    "frame=   75 fps=50 q=28.0 size=      25kB time=00:00:03.00 bitrate=  68.2kbits/s speed=2x    \r"
+    "frame=  100 fps=50 q=-1.0 Lsize=      56kB time=00:00:04.00 bitrate= 114.7kbits/s speed=2x    \n"
+    "video:36kB audio:17kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 4.9%\n";
+
+// Feeds the output in the given reads and checks what every report would show: the time is never a cut-off value
+// and never goes back, and at the end the duration and the end cue have been found.
+void ExpectCuesFoundWhole(const std::vector<std::string_view>& reads, const std::string& where) {
+  ToolOutputState state;
+  int lastSeconds = -1;
+  for (std::string_view read : reads) {
+    ASSERT_FALSE(TakeInRead(state, read).empty()) << where;
+    if (state.timeText.empty()) continue;
+    static const std::vector<std::string> wholeTimes = {"00:00:01", "00:00:03", "00:00:04"};
+    auto found = std::find(wholeTimes.begin(), wholeTimes.end(), state.timeText);
+    ASSERT_NE(found, wholeTimes.end()) << where << ": " << state.timeText;
+    int seconds = std::stoi(state.timeText.substr(6));
+    EXPECT_GE(seconds, lastSeconds) << where;
+    lastSeconds = seconds;
+  }
+  EXPECT_EQ(state.durationText, "00:00:04.00") << where;
+  EXPECT_EQ(state.statusText, "任务完成") << where;
+}
+
+TEST(TakeInRead, FindsACueThatAReadCutsApartAtAnyByte) {
+  const std::string_view output = kFfmpegOutput;
+  for (std::size_t cut = 1; cut < output.size(); ++cut) {
+    ExpectCuesFoundWhole({output.substr(0, cut), output.substr(cut)}, "cut at " + std::to_string(cut));
+  }
+  // Many short reads: every cue spans several of them.
+  for (std::size_t size : {1, 2, 3, 7, 13}) {
+    std::vector<std::string_view> reads;
+    for (std::size_t at = 0; at < output.size(); at += size) reads.push_back(output.substr(at, size));
+    ExpectCuesFoundWhole(reads, "reads of " + std::to_string(size));
+  }
+}
+
+TEST(TakeInRead, ReturnsEachReadsOwnChunkAndKeepsNothingAcrossAZeroByte) {
+  ToolOutputState state;
+  EXPECT_EQ(TakeInRead(state, "a\n  Duration: 00:00"), "a\r\n  Duration: 00:00");
+  EXPECT_EQ(TakeInRead(state, ":05.00, start: 0\n"), ":05.00, start: 0\r\n");
+  EXPECT_EQ(state.durationText, "00:00:05.00");
+
+  // The rest of a read after a zero byte is dropped, so the line it cut off is not joined to the next read.
+  ToolOutputState dropped;
+  TakeInRead(dropped, "time=00:0");
+  EXPECT_EQ(TakeInRead(dropped, "0:02.00\0x"), "0:02.00");
+  EXPECT_EQ(dropped.timeText, "00:00:02");
+  TakeInRead(dropped, "frame=1 time=00:");
+  TakeInRead(dropped, "\0junk");
+  TakeInRead(dropped, "00:07.00 bitrate");
+  EXPECT_EQ(dropped.timeText, "00:00:02");
 }
 
 TEST(StatusOfChunk, TheFirstMatchingCueWins) {

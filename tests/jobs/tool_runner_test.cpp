@@ -59,19 +59,19 @@ TEST(RunToolWithPipe, ReportsEveryChunkInOrderWithTheRunsCues) {
             "video:9kB audio:1kB global headers:0kB muxing overhead: 1%\r\n\r\n");
 }
 
-TEST(RunToolWithPipe, ACueSplitAcrossTwoReadsIsSeenInNeither) {
-  // Each step arrives in a read of its own.
-  ScriptRun split = RunScript({"out:  Dura", "out:tion: 00:00:05.00, start: 0", "out:Duration: 00:00:09.00, start: 0",
-                         "out:Duration: 00:00:01.00, start: 0"});
-  ASSERT_EQ(split.recorder.reports.size(), 4u);
-  EXPECT_EQ(split.recorder.reports[1].duration, "");
-  EXPECT_EQ(split.recorder.reports[2].duration, "00:00:09.00");
-  EXPECT_EQ(split.recorder.reports[3].duration, "00:00:09.00");
+TEST(RunToolWithPipe, ACueSplitAcrossTwoReadsIsFoundWhileEachReadIsReported) {
+  // Each step arrives in a read of its own; the first duration found stays.
+  ScriptRun split = RunScript({"out:  Dura", "out:tion: 00:00:05.00, start: 0", "out:Duration: 00:00:09.00, start: 0"});
+  ASSERT_EQ(split.recorder.reports.size(), 3u);
+  EXPECT_EQ(split.recorder.reports[0].duration, "");
+  EXPECT_EQ(split.recorder.reports[1].duration, "00:00:05.00");
+  EXPECT_EQ(split.recorder.reports[2].duration, "00:00:05.00");
 
-  // One write longer than a read: the first read ends after "tim", so the time is never taken.
+  // One write longer than a read: the first read ends after "tim", the second read completes the cue.
   ScriptRun cut = RunScript({"out:" + std::string(1020, 'a') + "time=00:00:07"});
   ASSERT_EQ(cut.recorder.reports.size(), 2u);
-  EXPECT_EQ(cut.recorder.reports[1].time, "");
+  EXPECT_EQ(cut.recorder.reports[0].time, "");
+  EXPECT_EQ(cut.recorder.reports[1].time, "00:00:07");
   EXPECT_EQ(cut.log, std::string(1020, 'a') + "tim\r\ne=00:00:07\r\n");
 }
 

@@ -3,9 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/message_pump.h"
 #include "kit_test_support.h"
@@ -178,6 +182,79 @@ TEST(KitThreads, CallUiThreadRunsOnTheInitialisingThreadAndReturnsItsResult) {
   EXPECT_EQ(uiCallThread.load(), std::this_thread::get_id());
   // On the initialising thread itself the function runs at once.
   EXPECT_EQ(XC_CallUiThread(&RecordUiThread, 1), 2);
+}
+
+// Fails the test when a counter stops moving for too long. A thread left asleep by a lost wake-up never comes
+// back, so the test could not fail by itself: the watchdog reports the hang and ends the program.
+class Watchdog {
+ public:
+  Watchdog(const std::atomic<int>& progress, std::chrono::seconds stall)
+      : thread_([this, &progress, stall] {
+          std::unique_lock lock(mutex_);
+          int last = progress.load();
+          auto lastMove = std::chrono::steady_clock::now();
+          while (!stopped_) {
+            stop_.wait_for(lock, std::chrono::milliseconds(100));
+            int now = progress.load();
+            if (now != last) {
+              last = now;
+              lastMove = std::chrono::steady_clock::now();
+            } else if (!stopped_ && std::chrono::steady_clock::now() - lastMove > stall) {
+              ADD_FAILURE() << "hung: no progress for " << stall.count() << " s, stuck at " << now;
+              std::fflush(stdout);
+              std::_Exit(1);
+            }
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    stop_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
+intptr_t Echo(intptr_t data) { return data; }
+
+// Every wait through the kit sleeps until it is woken: a worker handing a call to the initialising thread, and that
+// thread in its loop until its last window goes. Many such hand-offs from several threads at once all come back.
+TEST(KitThreads, ManyCallsFromSeveralThreadsOntoTheInitialisingThreadAllComeBack) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 3000;
+  constexpr int kRounds = 3;
+  std::atomic<int> progress{0};
+  std::atomic<int> wrong{0};
+  Watchdog watchdog(progress, std::chrono::seconds(30));
+  for (int round = 0; round < kRounds; ++round) {
+    HWINDOW window = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+      workers.emplace_back([&, t] {
+        for (int i = 0; i < kCalls; ++i) {
+          intptr_t sent = t * kCalls + i + 1;
+          if (XC_CallUiThread(&Echo, sent) != sent) ++wrong;
+          ++progress;
+        }
+        if (--running == 0) XAuto_CloseWindow(window);
+      });
+    }
+    XRunXCGUI();  // returns once the last worker has closed the window
+    for (auto& worker : workers) worker.join();
+    ++progress;
+  }
+  EXPECT_EQ(progress.load(), kRounds * (kThreads * kCalls + 1));
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 std::atomic<int> lateCalls{0};

@@ -46,9 +46,11 @@ struct ProgressRecord {
     });
     return reports;
   }
-  bool Empty() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return reports.empty();
+  // True when no report arrives within the wait. A progress thread looks at its transfer every 10 ms at the
+  // earliest, so a report that should not come is given well past that to show up.
+  bool NoReportWithin(std::chrono::milliseconds wait = std::chrono::milliseconds(300)) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return !changed.wait_for(lock, wait, [this] { return !reports.empty(); });
   }
   void Clear() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -97,7 +99,8 @@ TEST(HttpClientHeaderTest, ReadsHeadersLocationAndCookiesWithTheirQuirks) {
       "HTTP/1.1 302 Found\r\nContent-Length: 1234\r\nLocation: /next\r\n"
       "Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; HttpOnly\r\nSet-Cookie: c=3\r\n\r\n";
   EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "1234");
-  EXPECT_EQ(HttpClientGetHeader(client, "content-length"), client.rawResponseHeaders);
+  EXPECT_EQ(HttpClientGetHeader(client, "content-length"), "1234");
+  EXPECT_EQ(HttpClientGetHeader(client, "Length"), client.rawResponseHeaders);
   EXPECT_EQ(HttpClientGetHeader(client, ""), client.rawResponseHeaders);
   EXPECT_EQ(HttpClientGetLocation(client), "/next");
   EXPECT_EQ(HttpClientGetCookies(client, "b"), "b=2; ");
@@ -107,6 +110,19 @@ TEST(HttpClientHeaderTest, ReadsHeadersLocationAndCookiesWithTheirQuirks) {
   client.rawResponseHeaders = "HTTP/1.1 200 OK\r\nContent-Length:1234\r\n\r\n";
   EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "234");
   EXPECT_EQ(HttpClientGetLocation(client), "");
+}
+
+TEST(HttpClientHeaderTest, NamesMatchWholeWithoutRegardToLetterCase) {
+  HttpClient client;
+  // Names in other letter case are the same header; a name that only ends like another, or that appears inside a
+  // value, is not.
+  client.rawResponseHeaders =
+      "HTTP/1.1 200 OK\r\nX-Content-Length: 9\r\nVia: content-length: 8\r\ncontent-length: 77\r\n"
+      "Content-Location: /wrong\r\nLOCATION: /right\r\nset-cookie: s=1; Path=/\r\nEmpty:\r\nNext: n\r\n\r\n";
+  EXPECT_EQ(HttpClientGetHeader(client, "Content-Length"), "77");
+  EXPECT_EQ(HttpClientGetLocation(client), "/right");
+  EXPECT_EQ(HttpClientGetCookies(client, "s", true), "1");
+  EXPECT_EQ(HttpClientGetHeader(client, "empty"), "");
 }
 
 class HttpClientServerTest : public ::testing::Test {
@@ -131,6 +147,11 @@ class HttpClientServerTest : public ::testing::Test {
       response.status = 300;
       response.set_header("Location", "/file");
       response.set_content("pick one", "text/plain");
+    });
+    // A server that thinks for longer than a one-second stall limit allows before it answers.
+    server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      response.set_content("late", "text/plain");
     });
     server.Routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content("got " + std::to_string(request.body.size()) + " 中文", "text/plain");
@@ -174,21 +195,77 @@ TEST_F(HttpClientServerTest, DownloadsAFileWithProgressEndingAtTheTotal) {
   }
 }
 
-TEST_F(HttpClientServerTest, SavesNothingWithoutContentLength) {
+TEST_F(HttpClientServerTest, SavesAChunkedBodyWithoutReportingProgress) {
   HttpClient client;
   ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/chunked"), 1);
   ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientGetHeader(client, "Transfer-Encoding"), "chunked");
   std::string target = folder.Path();
-  EXPECT_FALSE(HttpClientSaveBodyToFile(client, target, "none.bin", &ProgressRecord::Routine, 1));
-  EXPECT_FALSE(platform::PathExists(folder.Path() + "/none.bin"));
-  // The body is still there to be read into memory.
-  EXPECT_TRUE(HttpClientReadBody(client) == content);
-  EXPECT_TRUE(ProgressRecord::Instance().reports.empty());
+  EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "chunked.bin", &ProgressRecord::Routine, 1));
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/chunked.bin", saved));
+  EXPECT_TRUE(saved == content);
+  EXPECT_TRUE(ProgressRecord::Instance().NoReportWithin());
 
   std::string notAFolder = folder.Path() + "/missing";
   ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/file"), 1);
   ASSERT_EQ(HttpClientSend(client, ""), 1);
   EXPECT_FALSE(HttpClientSaveBodyToFile(client, notAFolder, "x.bin"));
+  EXPECT_FALSE(platform::PathExists(notAFolder));
+}
+
+TEST_F(HttpClientServerTest, TimeOutOfZeroAndAClosedClientUseTheDefaults) {
+  HttpClient client;
+  // 0 asks for the defaults, not for the shortest stall limit.
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/slow", 0), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "late");
+
+  // A short time-out set for one request is gone once the client is closed.
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/file", 1000), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientClose(client), 1);
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/slow"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  EXPECT_EQ(HttpClientReadBody(client), "late");
+}
+
+TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
+  struct Case {
+    const char* what;
+    std::string response;
+    std::string body;
+    bool progress;
+  } cases[] = {
+      {"length in lower case", "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello", "hello", true},
+      {"length in capitals", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\nhello", "hello", true},
+      {"chunks", "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde",
+       false},
+      {"ended by closing", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end", false},
+      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgressRecord::Instance().Clear();
+    testing::RawRecorder server(c.response);
+    TempFolder folder;
+    HttpClient client;
+    ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/f"), 1);
+    ASSERT_EQ(HttpClientSend(client, ""), 1);
+    std::string target = folder.Path();
+    EXPECT_TRUE(HttpClientSaveBodyToFile(client, target, "f.bin", &ProgressRecord::Routine, 2));
+    std::string saved;
+    ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/f.bin", saved));
+    EXPECT_EQ(saved, c.body);
+    if (c.progress) {
+      auto reports = ProgressRecord::Instance().WaitForFinal();
+      ASSERT_FALSE(reports.empty());
+      EXPECT_EQ(reports.back().total, static_cast<std::int64_t>(c.body.size()));
+      EXPECT_EQ(reports.back().done, static_cast<std::int64_t>(c.body.size()));
+    } else {
+      EXPECT_TRUE(ProgressRecord::Instance().NoReportWithin());
+    }
+  }
 }
 
 TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
@@ -256,8 +333,7 @@ TEST(HttpClientFailureTest, OpenAndSendFailWithoutAServer) {
             1);
   EXPECT_EQ(HttpClientSend(client, "body", &ProgressRecord::Routine, 1), 0);
   EXPECT_EQ(HttpClientReadBody(client), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(ProgressRecord::Instance().Empty());
+  EXPECT_TRUE(ProgressRecord::Instance().NoReportWithin());
 
   // A server that takes the request and never answers: the request was sent, but no headers or body came.
   testing::SilentListener silent;

@@ -90,6 +90,15 @@ TEST(JsonReadTest, ReadsAServerAnswerByPath) {
   EXPECT_EQ(JsonObjectGetText(Parsed(R"([{"a":"x"}])"), "[0].a"), "x");
 }
 
+TEST(JsonReadTest, ATextEndsAtAnEscapedZero) {
+  JsonObject json = Parsed(R"({"t":"ab\u0000cd","z":"\u0000","l":["x\u0000y"]})");
+  EXPECT_EQ(JsonObjectGetText(json, "t"), "ab");
+  EXPECT_EQ(JsonObjectGetText(json, "z"), "");
+  EXPECT_EQ(JsonObjectGetArrayText(json, 0, "l"), "x");
+  // As JSON the zero stays escaped, so nothing is cut.
+  EXPECT_EQ(JsonObjectGetText(json, "t", true), R"("ab\u0000cd")");
+}
+
 TEST(JsonReadTest, NumbersAndTextsReadAsTheirText) {
   JsonObject json = Parsed(
       R"({"t":"1","n":1,"z":0,"neg":-2,"half":2.5,"big":1e15,"float":1.0,"tiny":0.1,"e":"","nul":null,"yes":true})");

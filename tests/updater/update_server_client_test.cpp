@@ -104,13 +104,16 @@ TEST_F(ServerClientTest, CheckReadsAFileList) {
   EXPECT_EQ(outcome.entries[2].pathName, "odd\\name.dll");
   EXPECT_EQ(outcome.entries[2].md5, "");
 
-  Answer(R"({"state":1})");
-  outcome = Check(client);
-  EXPECT_EQ(outcome.result, 1);
-  EXPECT_TRUE(outcome.entries.empty());
-  EXPECT_EQ(outcome.param, "");
-  EXPECT_EQ(outcome.flush, 0);
-  EXPECT_EQ(outcome.tip, 0);
+  // No list, or a "list" that is no array, holds no entries.
+  for (const char* answer : {R"({"state":1})", R"({"state":1,"list":{"a":1,"b":2}})", R"({"state":1,"list":"ab"})"}) {
+    Answer(answer);
+    outcome = Check(client);
+    EXPECT_EQ(outcome.result, 1) << answer;
+    EXPECT_TRUE(outcome.entries.empty()) << answer;
+    EXPECT_EQ(outcome.param, "");
+    EXPECT_EQ(outcome.flush, 0);
+    EXPECT_EQ(outcome.tip, 0);
+  }
 }
 
 TEST_F(ServerClientTest, CheckTurnsEveryOtherAnswerIntoAResultAndMessage) {

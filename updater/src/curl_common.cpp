@@ -42,6 +42,10 @@ void ApplyCommonOptions(CURL* handle) {
 }
 
 void ApplyTimeouts(CURL* handle, long ms) {
+  if (ms <= 0) {
+    ApplyDefaultTimeouts(handle);
+    return;
+  }
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, ms);
   // libcurl measures a stalled transfer in whole seconds; a time-out below one second still allows one.
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);

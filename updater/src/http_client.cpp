@@ -94,6 +94,25 @@ std::int64_t LeadingNumber(std::string_view text) {
   return value;
 }
 
+// The values of every header line called name, in order. Header names are matched at the start of a line and
+// without regard to letter case, as HTTP has them. A value runs from two characters after the name's colon (the
+// colon and the one blank that servers put there) to the end of its line.
+std::vector<std::string> HeaderValuesOf(std::string_view headers, std::string_view name) {
+  std::vector<std::string> values;
+  std::size_t lineStart = 0;
+  while (lineStart < headers.size()) {
+    std::size_t lineEnd = headers.find("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = headers.size();
+    std::string_view line = headers.substr(lineStart, lineEnd - lineStart);
+    if (line.size() > name.size() && line[name.size()] == ':' &&
+        EqualsIgnoringCase(line.substr(0, name.size()), name)) {
+      values.emplace_back(line.substr(std::min(name.size() + 2, line.size())));
+    }
+    lineStart = lineEnd + 2;
+  }
+  return values;
+}
+
 void ApplyVerb(CURL* handle, const std::string& verb, std::size_t bodyLength) {
   if (verb == "HEAD") {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -190,7 +209,7 @@ int HttpClientSetProxy(HttpClient& client, std::string_view proxy, std::string_v
 
 bool HttpClientSetTimeouts(HttpClient& client, long ms) {
   if (client.sessionHandle == nullptr) return false;
-  client.timeoutMs = ms;
+  client.timeoutMs = ms > 0 ? ms : 0;
   return true;
 }
 
@@ -250,11 +269,7 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
   request.transfer.reset();
   curl_easy_reset(handle);
   detail::ApplyCommonOptions(handle);
-  if (client.timeoutMs >= 0) {
-    detail::ApplyTimeouts(handle, client.timeoutMs);
-  } else {
-    detail::ApplyDefaultTimeouts(handle);
-  }
+  detail::ApplyTimeouts(handle, client.timeoutMs);
   const HttpConnection& connection = *client.connectionHandle;
   std::string url = std::string(connection.secure ? "https://" : "http://") + connection.host + ":" +
                     std::to_string(connection.port) + request.path;
@@ -307,12 +322,16 @@ bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::stri
                               TransferProgressRoutine routine, int userValue) {
   if (!platform::IsDirectory(folder)) return false;
   if (folder.empty() || folder.back() != '/') folder += '/';
+  // Without an answer there is no body to save.
+  if (!client.requestHandle || !client.requestHandle->transfer) return false;
   std::int64_t total = LeadingNumber(HttpClientGetHeader(client, "Content-Length"));
-  if (total <= 0) return false;
-  detail::TransferProgressReporter progress(routine, userValue, total);
+  // A body whose size the answer does not tell (sent in chunks, or ended by closing the connection) is saved all
+  // the same, so that a good download is not thrown away; its progress cannot be measured against a total and is
+  // not reported. What ends up in the file is checked by its digest before anything is installed.
+  detail::TransferProgressReporter progress(total > 0 ? routine : nullptr, userValue, total);
   std::string path = folder + std::string(fileName);
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file != nullptr && client.requestHandle && client.requestHandle->transfer) {
+  if (file != nullptr) {
     char buffer[kFileReadSize + 4];
     while (true) {
       std::size_t read = client.requestHandle->transfer->Read(buffer, kFileReadSize);
@@ -347,38 +366,23 @@ std::string HttpClientReadBodyToMemory(HttpClient& client) {
 std::string HttpClientGetHeader(const HttpClient& client, std::string_view name) {
   std::string headers = ValidProgramText(client.rawResponseHeaders);
   if (name.empty()) return headers;
-  std::size_t at = headers.find(std::string(name) + ":");
-  if (at == std::string::npos) return headers;
-  // The value starts two characters after the colon: the colon and the one blank that servers put there.
-  std::size_t start = std::min(at + name.size() + 2, headers.size());
-  std::size_t end = headers.find("\r\n", start);
-  return headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> values = HeaderValuesOf(headers, name);
+  return values.empty() ? headers : values.front();
 }
 
 std::string HttpClientGetLocation(const HttpClient& client) {
-  std::string headers = ValidProgramText(client.rawResponseHeaders);
-  std::size_t at = headers.find("Location");
-  if (at == std::string::npos) return {};
-  std::size_t start = std::min(at + 10, headers.size());
-  std::size_t end = headers.find("\r\n", start);
-  return headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> values = HeaderValuesOf(ValidProgramText(client.rawResponseHeaders), "Location");
+  return values.empty() ? std::string() : values.front();
 }
 
 std::string HttpClientGetCookies(const HttpClient& client, std::string_view name, bool valueOnly, int cut) {
-  std::string headers = ValidProgramText(client.rawResponseHeaders);
   std::string all;
   std::string result;
   bool matched = false;
-  for (std::size_t at = headers.find("Set-Cookie"); at != std::string::npos;
-       at = headers.find("Set-Cookie", at + 1)) {
-    std::size_t start = std::min(at + 12, headers.size());
-    std::size_t lineEnd = headers.find("\r\n", start);
-    if (lineEnd == std::string::npos) lineEnd = headers.size();
-    // The cookie runs to its first ";" and the character after it, within its own line.
-    std::size_t semicolon = headers.find(';', start);
-    std::size_t end = semicolon != std::string::npos && semicolon < lineEnd ? std::min(semicolon + 2, lineEnd)
-                                                                            : lineEnd;
-    std::string cookie = headers.substr(start, end - start);
+  for (const std::string& value : HeaderValuesOf(ValidProgramText(client.rawResponseHeaders), "Set-Cookie")) {
+    // The cookie runs to its first ";" and the character after it.
+    std::size_t semicolon = value.find(';');
+    std::string cookie = semicolon == std::string::npos ? value : value.substr(0, semicolon + 2);
     std::size_t equals = cookie.find('=');
     std::string cookieName = equals == std::string::npos ? cookie : cookie.substr(0, equals);
     if (!matched && !name.empty() && cookieName == name) {
@@ -402,6 +406,8 @@ int HttpClientClose(HttpClient& client) {
   client.serverPassword.clear();
   client.rawResponseHeaders.clear();
   client.cachedBody.clear();
+  // A time-out belongs to the requests it was set for; the next open starts from the defaults.
+  client.timeoutMs = 0;
   return client.platformSupported;
 }
 

@@ -69,7 +69,6 @@ TransferProgressReporter::TransferProgressReporter(TransferProgressRoutine routi
   block_->callbackAddress = routine;
   block_->callbackUserValue = userValue;
   block_->totalBytes = total;
-  block_->senderThreadId = std::this_thread::get_id();
   lastMeasure_ = std::chrono::steady_clock::now();
   std::thread(TransferProgressMonitor, block_).detach();
 }

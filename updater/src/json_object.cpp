@@ -167,7 +167,11 @@ std::optional<Json> ValueOf(std::string_view text, bool asJson) {
 std::string TextOf(const Json* value, bool asJson) {
   if (value == nullptr) return {};
   if (asJson) return detail::CompactText(*value);
-  if (value->is_string()) return value->get<std::string>();
+  if (value->is_string()) {
+    // A program text ends at its first zero byte, and so does a text that spelt one as "\u0000".
+    const std::string& text = value->get_ref<const std::string&>();
+    return text.substr(0, text.find('\0'));
+  }
   if (value->is_null()) return {};
   return detail::CompactText(*value);
 }

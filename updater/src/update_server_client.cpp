@@ -42,9 +42,11 @@ bool ReadAnswer(const std::string& text, bool reportEmpty, JsonObject& answer, s
   return true;
 }
 
-// Appends one entry per element of the array member to entries, fields read as texts ("" when missing).
+// Appends one entry per element of the array member to entries, fields read as texts ("" when missing). Only an
+// array holds entries: an object in its place is counted by its members and would give entries made of nothing.
 void AppendServerFileEntries(const JsonObject& answer, const std::string& member,
                              std::vector<ServerFileEntry>& entries) {
+  if (JsonObjectTypeOf(answer, member) != kJsonTypeArray) return;
   int n = JsonObjectGetCount(answer, member);
   for (int i = 1; i <= n; ++i) {
     std::string element = member + "[" + std::to_string(i - 1) + "]";

@@ -104,6 +104,29 @@ const char* VerbNameOf(int verb) {
   return verb >= 0 && verb <= 7 ? kVerbs[verb] : kVerbs[0];
 }
 
+std::pair<std::string, std::string> HeaderLineParts(std::string_view line) {
+  std::size_t colon = line.find(':');
+  std::size_t at = colon != std::string_view::npos ? colon : line.find('=');
+  if (at == std::string_view::npos) return {std::string(line), std::string()};
+  return {std::string(line.substr(0, at)), std::string(line.substr(at + 1))};
+}
+
+std::string HeaderTextWithColons(std::string_view headers) {
+  std::string result;
+  bool first = true;
+  for (const std::string& line : SplitText(headers, "\r\n")) {
+    if (!first) result += "\r\n";
+    first = false;
+    if (line.find(':') == std::string::npos && line.find('=') != std::string::npos) {
+      auto [name, value] = HeaderLineParts(line);
+      result += name + ": " + value;
+    } else {
+      result += line;
+    }
+  }
+  return result;
+}
+
 std::string SendWebRequest(WebRequestArguments& request) {
   // The caller's request object, or one of our own for this call.
   CurlEasy ownHandle;
@@ -131,7 +154,9 @@ std::string SendWebRequest(WebRequestArguments& request) {
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
 
-  // Default headers and normalised names, written back into the caller's header text.
+  // Default headers and normalised names, written back into the caller's header text. A "name=value" line is a
+  // header the caller meant to send, so it is given its colon before anything looks for names.
+  request.headers = HeaderTextWithColons(request.headers);
   if (request.addDefaultHeaders) AddDefaultHeaders(request.headers, request.url, request.verb);
   if (request.normalizeHeaderNames) request.headers = NormalizeHeaderText(request.headers);
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "xcgui.h"
+
 namespace zuvola {
 
 // The program text as UTF-16 followed by one zero unit, converted by the kit. An empty text gives just the zero;
@@ -11,5 +13,8 @@ std::u16string AnsiToWide(const std::string& text);
 
 // A UTF-16 text (up to its first zero unit) as program text, converted by the kit; nullptr gives "".
 std::string WideToAnsi(const char16_t* text);
+
+// The whole text of a rich edit as program text; "" for an empty edit or a handle that names none.
+std::string RichEditText(HELE edit);
 
 }  // namespace zuvola

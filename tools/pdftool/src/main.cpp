@@ -1,9 +1,10 @@
 // PdfTool: compresses one PDF file.
 //
 // The PDF batch runs it with this command line (after the empty program name): 0, the source path, two empty
-// arguments, the output path, the quality (1-100) and 0. The first, third, fourth and last arguments are kept for
+// arguments, the output path, the quality (0-100) and 0. The first, third, fourth and last arguments are kept for
 // the line's fixed shape and carry nothing. Errors go to standard error with a non-zero exit code, and leave no
-// output file behind.
+// output file behind. An output that is only a copy of the source because compressing could lose content is
+// written with a warning on standard error and a zero exit code.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf_compression.h"
+#include "pdftool/pdf_compression.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string Absolute(const std::string& path) {
 
 bool ParseQuality(std::string_view text, int& quality) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quality);
-  return error == std::errc() && end == text.data() + text.size() && quality >= 1 && quality <= 100;
+  return error == std::errc() && end == text.data() + text.size() && quality >= 0 && quality <= 100;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -51,13 +52,13 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   if (argc != kArgumentCount) {
-    return Fail(kWrongArguments, "参数错误。用法：PdfTool 0 <源文件> \"\" \"\" <输出文件> <质量 1-100> 0");
+    return Fail(kWrongArguments, "参数错误。用法：PdfTool 0 <源文件> \"\" \"\" <输出文件> <质量 0-100> 0");
   }
   CompressionRequest request;
   request.sourcePath = Absolute(argv[2]);
   request.outputPath = Absolute(argv[5]);
   if (!ParseQuality(argv[6], request.quality)) {
-    return Fail(kWrongArguments, std::string("质量必须是 1 到 100 的整数，而不是 \"") + argv[6] + "\"");
+    return Fail(kWrongArguments, std::string("质量必须是 0 到 100 的整数，而不是 \"") + argv[6] + "\"");
   }
   if (std::string_view(argv[2]).empty() || std::string_view(argv[5]).empty()) {
     return Fail(kWrongArguments, "源文件和输出文件都不能为空");
@@ -75,5 +76,6 @@ int main(int argc, char** argv) {
 
   zuvola::pdftool::CompressionResult result = zuvola::pdftool::CompressPdf(request);
   if (!result.ok) return Fail(kFailed, result.message);
+  if (!result.warning.empty()) std::fprintf(stderr, "PdfTool: 警告：%s\n", result.warning.c_str());
   return 0;
 }

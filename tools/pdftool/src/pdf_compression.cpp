@@ -1,4 +1,4 @@
-#include "pdf_compression.h"
+#include "pdftool/pdf_compression.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "jobs/converters.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "pdftool/pdf_packing.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -98,7 +99,28 @@ std::string CreateTemporaryBeside(const std::string& outputPath, std::string& re
 
 CompressionResult Failure(const std::string& temporaryPath, std::string message) {
   if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
-  return {false, std::move(message)};
+  return {false, std::move(message), {}};
+}
+
+bool CopySourceOnto(const std::string& sourcePath, const std::string& temporaryPath, std::string& reason) {
+  std::error_code error;
+  std::filesystem::copy_file(sourcePath, temporaryPath, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) reason = error.message();
+  return !error;
+}
+
+// Packs Ghostscript's file in place when that makes it smaller; a file that cannot be packed stays as it is, since
+// packing only saves space and Ghostscript's file is complete without it.
+void PackInPlace(const CompressionRequest& request, const std::string& temporaryPath) {
+  std::string reason;
+  std::string packedPath = CreateTemporaryBeside(request.outputPath, reason);
+  if (packedPath.empty()) return;
+  PackingResult packed = PackPdf(temporaryPath, packedPath);
+  if (packed.ok && platform::FileSize(packedPath) < platform::FileSize(temporaryPath) &&
+      std::rename(packedPath.c_str(), temporaryPath.c_str()) == 0) {
+    return;
+  }
+  unlink(packedPath.c_str());
 }
 
 }  // namespace
@@ -112,7 +134,28 @@ bool LooksLikePdf(const std::string& path) {
   return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
 }
 
-int ImageResolutionFor(int quality) { return std::clamp(quality * 3, 36, 300); }
+bool ReportsDocumentError(std::string_view messages) {
+  std::size_t start = 0;
+  while (start < messages.size()) {
+    std::size_t end = messages.find('\n', start);
+    if (end == std::string_view::npos) end = messages.size();
+    std::string_view line = messages.substr(start, end - start);
+    start = end + 1;
+    // Ghostscript marks its notes with asterisks and blanks ("   **** Warning: ..."); warnings do not count.
+    std::size_t text = line.find_first_not_of(" *");
+    if (text == std::string_view::npos || FindText(line, "warning", text, true) == text) continue;
+    if (FindText(line, "error", 0, true) != std::string_view::npos ||
+        FindText(line, "Output may be incorrect", 0, true) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int ImageResolutionFor(int quality) {
+  int q = std::clamp(quality, 0, 100);
+  return q <= 75 ? std::max(q * 2, 36) : 150 + (q - 75) * 6;
+}
 
 double JpegQuantisationFactorFor(int quality) {
   int q = std::clamp(quality, 1, 100);
@@ -123,7 +166,7 @@ double JpegQuantisationFactorFor(int quality) {
 CompressionResult CompressPdf(const CompressionRequest& request) {
   std::string reason;
   std::string temporaryPath = CreateTemporaryBeside(request.outputPath, reason);
-  if (temporaryPath.empty()) return {false, "无法写入输出文件 " + request.outputPath + "：" + reason};
+  if (temporaryPath.empty()) return {false, "无法写入输出文件 " + request.outputPath + "：" + reason, {}};
 
   std::string messages;
   if (!RunGhostscript(request, temporaryPath, messages)) {
@@ -138,18 +181,29 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     return Failure(temporaryPath, "压缩失败，没有得到 PDF 文件：" + request.sourcePath + "\n" + messages);
   }
 
-  // A source that is already compact gains nothing: the output is then the source's own bytes.
-  if (platform::FileSize(temporaryPath) > platform::FileSize(request.sourcePath)) {
-    std::error_code error;
-    std::filesystem::copy_file(request.sourcePath, temporaryPath, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error) return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + error.message());
+  CompressionResult result{true, {}, {}};
+  // A page that Ghostscript could not draw completely still ends with a zero exit code, so its messages are the only
+  // sign that its file lacks part of the page. A smaller file that lost content is worse than none: the output is
+  // then the source's own bytes.
+  if (ReportsDocumentError(messages)) {
+    result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" +
+                     request.sourcePath + "\n" + messages;
+    if (!CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
+      return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
+    }
+  } else {
+    PackInPlace(request, temporaryPath);
+    // A source that is already compact gains nothing: the output is then the source's own bytes.
+    if (platform::FileSize(temporaryPath) > platform::FileSize(request.sourcePath) &&
+        !CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
+      return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
+    }
   }
 
   if (std::rename(temporaryPath.c_str(), request.outputPath.c_str()) != 0) {
     return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
   }
-  return {true, {}};
+  return result;
 }
 
 }  // namespace zuvola::pdftool

@@ -28,7 +28,6 @@ struct TransferProgressBlock {
   std::int64_t totalBytes = 0;
   std::atomic<std::int64_t> bytesDone{0};
   std::atomic<std::int64_t> elapsedMs{0};
-  std::thread::id senderThreadId;
   // Set when the sender stopped without the end signal; the progress thread then ends without a last report.
   std::atomic<bool> senderEnded{false};
 };
@@ -64,8 +63,8 @@ struct HttpClient {
   void* sessionHandle = nullptr;
   std::unique_ptr<HttpConnection> connectionHandle;
   std::unique_ptr<detail::HttpRequestState> requestHandle;
-  // Set by HttpClientSetTimeouts; -1 keeps the default time-outs.
-  long timeoutMs = -1;
+  // Set by HttpClientSetTimeouts and forgotten by HttpClientClose; 0 keeps the default time-outs.
+  long timeoutMs = 0;
 };
 
 // Address helpers over a full address such as "http://host:8080/a/b?x=1".
@@ -83,9 +82,12 @@ std::unique_ptr<HttpClient> HttpClientClone(const HttpClient& client);
 // and any attempt to weaken certificate checks, is refused with false.
 bool HttpClientSetOption(HttpClient& client, int optionId, std::uint32_t value);
 int HttpClientSetProxy(HttpClient& client, std::string_view proxy, std::string_view user, std::string_view password);
+// Resolve, connect, send and receive all get ms; 0 (or below) restores the defaults: one minute to connect and
+// thirty seconds without a byte. False before the first HttpClientOpen.
 bool HttpClientSetTimeouts(HttpClient& client, long ms);
 int HttpClientSetServerCredentials(HttpClient& client, std::string_view user, std::string_view password);
-// Opens a request; timeoutMs below 0 keeps the default time-outs. platformSupported on success, 0 on failure.
+// Opens a request; a timeoutMs of 0 or above is passed to HttpClientSetTimeouts, below 0 leaves the time-outs as
+// they are. platformSupported on success, 0 on failure.
 int HttpClientOpen(HttpClient& client, std::string_view verb, std::string_view address, long timeoutMs = -1);
 bool HttpClientAddHeader(HttpClient& client, std::string_view name, std::string_view value);
 void HttpClientAddHeaderLines(HttpClient& client, std::string_view text);
@@ -94,12 +96,14 @@ std::string HttpClientTextBefore(std::string_view text, std::string_view search,
 // Sends the request with the body and waits for the answer's headers. platformSupported when sent, else 0.
 int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRoutine routine = nullptr,
                    int userValue = 0);
-// Writes the answer's body into folder + fileName when the answer has a "Content-Length" above 0. The caller's
-// folder gets a trailing "/" when it lacked one. True when a file was created.
+// Writes the answer's body into folder + fileName, whether or not the answer tells its length; progress is
+// reported only when it has a "Content-Length" above 0. The caller's folder gets a trailing "/" when it lacked
+// one. True when a file was created.
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
                               TransferProgressRoutine routine = nullptr, int userValue = 0);
 std::string HttpClientReadBody(HttpClient& client);
 std::string HttpClientReadBodyToMemory(HttpClient& client);
+// Response headers are found by their names without regard to letter case.
 std::string HttpClientGetCookies(const HttpClient& client, std::string_view name, bool valueOnly = false,
                                  int cut = 0);
 std::string HttpClientGetLocation(const HttpClient& client);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace zuvola {
 
@@ -58,6 +60,15 @@ struct WebRequestArguments {
   bool addDefaultHeaders = true;
   bool normalizeHeaderNames = true;
 };
+
+// The name and the value of one request header line: the text on either side of its first ":", or, for a line
+// without ":" that holds "=" (such as "Referer=/" or "token=abcd"), on either side of its first "="; a line with
+// neither is all name with an empty value. Nothing is trimmed.
+std::pair<std::string, std::string> HeaderLineParts(std::string_view line);
+
+// The header text with every line of the "name=value" form written as "name: value", so that it reaches the
+// server as a header instead of being dropped as a line without ":".
+std::string HeaderTextWithColons(std::string_view headers);
 
 // Sends the request and returns the response body (empty when the request failed or brought none). A failed
 // request leaves responseHeaders "", status 0 and returnedCookies "" (or the caller's cookies merged with nothing).

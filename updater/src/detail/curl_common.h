@@ -34,7 +34,8 @@ CurlEasy NewCurlEasy();
 // environment.
 void ApplyCommonOptions(CURL* handle);
 
-// Name resolution and connection must finish within ms, and a transfer that moves no byte for ms fails.
+// Name resolution and connection must finish within ms, and a transfer that moves no byte for ms fails. A time of
+// 0 or below means no time of the caller's own: the defaults apply.
 void ApplyTimeouts(CURL* handle, long ms);
 
 // The time-outs that apply when the caller gives none: one minute to connect, thirty seconds without a byte.

@@ -1,0 +1,46 @@
+// Preparing one task item for a batch: where its result goes and the converter's whole command line. These are plain
+// functions over an item and what the main window's controls said; the builders read the controls and call them.
+#pragma once
+
+#include <string>
+
+#include "jobs/batch_results.h"
+#include "tasks/task_records.h"
+
+namespace zuvola {
+
+// What the main window's output controls say, read anew for every item.
+struct BuilderControls {
+  bool sameFolder = false;       // SameFolderCheck is checked
+  std::string outputFolderText;  // the text of OutputFolderEdit, as typed
+  TextPair customSize;           // the texts of CustomWidthEdit and CustomHeightEdit (the video line only)
+};
+
+// The folder that receives an item's result, with its trailing "/": the source's own folder when SameFolderCheck is
+// checked, else the edit's text followed by "/", else the folder the item already has.
+std::string ItemOutputFolder(const BuilderControls& controls, const std::string& sourcePath,
+                             const std::string& currentFolder);
+
+// A checked item takes over the settings of the working copy of its page's options panel: the choices the user made
+// there, never the working copy's source, paths or ids.
+void TakeOverSettings(VideoSettings& settings, const VideoSettings& options);
+void TakeOverSettings(ImageSettings& settings, const ImageSettings& options);
+void TakeOverSettings(PdfSettings& settings, const PdfSettings& options);
+
+// Sets the item's output folder, output path and command line. Every path reaches the converter as exactly the file
+// it names, and every option value as one argument of its own, whatever the texts hold.
+void PrepareItem(VideoItem& item, const BuilderControls& controls);
+void PrepareItem(ImageItem& item, const BuilderControls& controls);
+void PrepareItem(PdfItem& item, const BuilderControls& controls);
+
+// Prepares one item for a batch. A checked item first takes over the settings of options, the page's working copy,
+// which is given only while it holds an item of the same list. Then the item's shown results start afresh and its
+// folder, paths and line are set.
+template <typename Item>
+void PrepareForBatch(Item& item, const BuilderControls& controls, const Item* options) {
+  if (item.common.checkedFlag == 1 && options != nullptr) TakeOverSettings(item.settings, options->settings);
+  StartAfresh(item.common);
+  PrepareItem(item, controls);
+}
+
+}  // namespace zuvola

@@ -1,0 +1,185 @@
+#include "jobs/batch_workers.h"
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "jobs/batch_results.h"
+#include "jobs/converters.h"
+#include "jobs/tool_runner.h"
+#include "tasks/list_family.h"
+#include "tasks/task_state.h"
+
+namespace zuvola {
+namespace {
+
+// What tells the three workers apart.
+template <typename Item>
+struct WorkerMembers {
+  const ListFamily<Item>& (*family)();
+  Converter converter;
+  XC_UiThreadFunction redrawTree;
+  bool rowShowsTenWhileRunning;  // the row shows 10 while the tool runs (PDF)
+  bool adjustsLayoutAtEnd;       // the window's layout is adjusted after the end message (video)
+  bool redrawsWindowAtEnd;       // the window is redrawn after the end message (video, PDF)
+};
+
+const WorkerMembers<VideoItem> kVideoWorker{VideoFamily, Converter::Ffmpeg, RedrawVideoListTree, false, true, true};
+const WorkerMembers<ImageItem> kImageWorker{ImageFamily, Converter::Magick, RedrawImageListTree, false, false, false};
+const WorkerMembers<PdfItem> kPdfWorker{PdfFamily, Converter::PdfTool, RedrawPdfListTree, true, false, true};
+
+// One job of a batch as its builder prepared it. The worker runs these copies: an option panel that writes its
+// working copy back over an item during the batch changes neither the line being run nor the files measured.
+struct Job {
+  int position = 0;
+  std::string itemId;
+  std::string toolArguments;
+  JobFiles files;
+};
+
+template <typename Item>
+std::vector<Job> JobsOf(const TaskList<Item>& list) {
+  std::vector<Job> jobs;
+  int position = 0;
+  for (const Item& item : list.Snapshot()) {
+    jobs.push_back({++position, item.common.itemId, item.toolArguments,
+                    {item.settings.sourcePath, item.settings.outputPath}});
+  }
+  return jobs;
+}
+
+// Changes the job's item under its list's lock: the item at the job's position when it is still the job's, else
+// the item with the job's id wherever it now is.
+template <typename Item>
+void ChangeJobItem(TaskList<Item>& list, const Job& job, const std::function<void(TaskCommon&)>& change) {
+  bool done = false;
+  list.UpdateAt(job.position, [&](Item& item) {
+    if (item.common.itemId != job.itemId) return;
+    change(item.common);
+    done = true;
+  });
+  if (!done) list.UpdateFirstById(job.itemId, [&](Item& item) { change(item.common); });
+}
+
+HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
+
+void SetCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
+  XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
+}
+
+// Shows the job's item in its row: the four cells a batch writes, the row's objects built anew (so that its bar
+// takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
+// while the kit works.
+template <typename Item>
+void UpdateRow(const WorkerMembers<Item>& members, const Job& job) {
+  const ListFamily<Item>& family = members.family();
+  std::optional<TaskCommon> common;
+  ChangeJobItem(family.list, job, [&](TaskCommon& itemCommon) { common = itemCommon; });
+  if (!common) return;
+  HXCGUI adapter = family.adapter;
+  int row = common->treeItemId;
+  SetCell(adapter, row, u"pos", std::to_string(std::lround(common->progress)));
+  SetCell(adapter, row, u"state", common->statusText);
+  SetCell(adapter, row, u"zip", common->savedPercentText);
+  SetCell(adapter, row, u"outsize", common->outputSizeText);
+  XTree_RefreshItem(TreeOf(family.treeId), row);
+  XC_CallUiThread(members.redrawTree, 0);
+}
+
+// The video job whose ffmpeg the calling worker thread is running; OnVideoProgress runs on that thread.
+thread_local const Job* currentVideoJob = nullptr;
+
+// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
+template <typename Item>
+void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const Job& job) {
+  TaskList<Item>& list = members.family().list;
+  ChangeJobItem(list, job, [](TaskCommon& common) { common.progress = 10; });
+  if (members.rowShowsTenWhileRunning) UpdateRow(members, job);
+  PageState.currentIndex = job.position;
+  FileStamp outputBefore = StampOfFile(job.files.outputPath);
+  RunToolWithPipe(tool, job.position, job.toolArguments);
+  ChangeJobItem(list, job, [&](TaskCommon& common) { TakeInFileJobEnd(common, job.files, outputBefore); });
+  UpdateRow(members, job);
+}
+
+template <typename Item>
+void RunBatch(const WorkerMembers<Item>& members) {
+  // The batch's items are those its builder prepared; the count is taken once, here.
+  std::vector<Job> jobs = JobsOf(members.family().list);
+  std::string tool = ConverterPath(members.converter);
+  for (const Job& job : jobs) {
+    if constexpr (std::is_same_v<Item, VideoItem>) {
+      PageState.currentIndex = job.position;
+      currentVideoJob = &job;
+      RunToolWithPipe(tool, job.position, job.toolArguments, OnVideoProgress);
+      currentVideoJob = nullptr;
+    } else {
+      RunFileJob(members, tool, job);
+    }
+  }
+
+  // The work state is idle before the message shows, so a new batch can be started while it is open.
+  WorkState.Set(kWorkIdle);
+  XC_MessageBox(MainWindow, AnsiToWide("压缩完成！").c_str(), AnsiToWide("信息").c_str(), XC_MB_ICON_INFO);
+  if (members.adjustsLayoutAtEnd) XWnd_AdjustLayout(MainWindow);
+  if (members.redrawsWindowAtEnd) XWnd_RedrawWnd(MainWindow, TRUE);
+}
+
+std::atomic<int> runningWorkers{0};
+
+}  // namespace
+
+void RunVideoBatch() { RunBatch(kVideoWorker); }
+void RunImageBatch() { RunBatch(kImageWorker); }
+void RunPdfBatch() { RunBatch(kPdfWorker); }
+
+void OnVideoProgress(int itemIndex, const std::string& status, const std::string& time, const std::string& duration) {
+  // The report belongs to the job this thread runs; a call from elsewhere takes the files the item names.
+  Job job;
+  if (currentVideoJob != nullptr && currentVideoJob->position == itemIndex) {
+    job = *currentVideoJob;
+  } else {
+    std::optional<VideoItem> item = VideoTaskList.ItemAt(itemIndex);
+    if (!item) return;
+    job = {itemIndex, item->common.itemId, item->toolArguments,
+           {item->settings.sourcePath, item->settings.outputPath}};
+  }
+  bool changed = false;
+  ChangeJobItem(VideoTaskList, job, [&](TaskCommon& common) {
+    changed = TakeInVideoReport(common, job.files, status, time, duration);
+  });
+  if (changed) UpdateRow(kVideoWorker, job);
+}
+
+std::intptr_t RedrawVideoListTree(std::intptr_t) {
+  XEle_RedrawEle(TreeOf(VideoFamily().treeId), TRUE);
+  return 0;
+}
+
+std::intptr_t RedrawImageListTree(std::intptr_t) {
+  XEle_RedrawEle(TreeOf(ImageFamily().treeId), TRUE);
+  return 0;
+}
+
+std::intptr_t RedrawPdfListTree(std::intptr_t) {
+  XEle_RedrawEle(TreeOf(PdfFamily().treeId), TRUE);
+  return 0;
+}
+
+void StartBatchWorker(void (*worker)()) {
+  ++runningWorkers;
+  std::thread([worker] {
+    worker();
+    --runningWorkers;
+  }).detach();
+}
+
+int RunningBatchWorkers() { return runningWorkers.load(); }
+
+}  // namespace zuvola

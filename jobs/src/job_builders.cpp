@@ -1,0 +1,48 @@
+#include "jobs/job_builders.h"
+
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "jobs/batch_workers.h"
+#include "jobs/job_lines.h"
+#include "tasks/list_family.h"
+
+namespace zuvola {
+namespace {
+
+constexpr int kCustomWidthEdit = 20;
+constexpr int kCustomHeightEdit = 21;
+constexpr int kSameFolderCheck = 31;
+constexpr int kOutputFolderEdit = 33;
+
+HELE ElementOf(int id) { return XC_GetObjectByID(MainWindow, id); }
+
+BuilderControls ReadBuilderControls() {
+  BuilderControls controls;
+  controls.sameFolder = XBtn_IsCheck(ElementOf(kSameFolderCheck)) == TRUE;
+  controls.outputFolderText = RichEditText(ElementOf(kOutputFolderEdit));
+  controls.customSize = {RichEditText(ElementOf(kCustomWidthEdit)), RichEditText(ElementOf(kCustomHeightEdit))};
+  return controls;
+}
+
+template <typename Item>
+void BuildCommandLines(const ListFamily<Item>& family, void (*worker)()) {
+  // The working copy counts for checked items only while it holds an item of this list.
+  Item options = family.currentOptions.Get();
+  bool optionsOfThisList = !options.common.itemId.empty() && family.list.FindById(options.common.itemId) > 0;
+
+  int count = family.list.Count();
+  for (int position = 1; position <= count; ++position) {
+    BuilderControls controls = ReadBuilderControls();
+    family.list.UpdateAt(position,
+                         [&](Item& item) { PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr); });
+  }
+  StartBatchWorker(worker);
+}
+
+}  // namespace
+
+void BuildVideoCommandLines() { BuildCommandLines(VideoFamily(), RunVideoBatch); }
+void BuildImageCommandLines() { BuildCommandLines(ImageFamily(), RunImageBatch); }
+void BuildPdfCommandLines() { BuildCommandLines(PdfFamily(), RunPdfBatch); }
+
+}  // namespace zuvola

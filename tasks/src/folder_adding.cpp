@@ -1,0 +1,90 @@
+#include "tasks/folder_adding.h"
+
+#include <optional>
+
+#include "common/message_pump.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "platform/files.h"
+#include "tasks/adding_steps.h"
+#include "tasks/task_state.h"
+
+namespace zuvola {
+namespace {
+
+constexpr int kSameFolderCheck = 31;
+constexpr int kOutputFolderEdit = 33;
+
+// The folder browser, with files shown beside the folders; "" when the user cancels.
+std::string ChooseFolder() {
+  return WideToAnsi(XC_BrowseForFolder(MainWindow, AnsiToWide("请设置文件路径").c_str(), TRUE));
+}
+
+// The output folder rule over the two controls as they are now; the user may change them while a folder is
+// listed, so they are read anew for every file.
+std::string OutputFolderFromControls(const std::string& path) {
+  bool sameFolder = XBtn_IsCheck(XC_GetObjectByID(MainWindow, kSameFolderCheck)) == 1;
+  std::string editText;
+  HELE edit = XC_GetObjectByID(MainWindow, kOutputFolderEdit);
+  int length = XRichEdit_GetTextLength(edit);
+  if (length > 0) {
+    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+    XRichEdit_GetText(edit, buffer.data(), length + 1);
+    editText = WideToAnsi(buffer.c_str());
+  }
+  return OutputFolderFor(path, sameFolder, editText);
+}
+
+template <typename Item>
+void AddFromFolder(const ListFamily<Item>& family) {
+  std::optional<MediaProbe> probe;
+  if (MeasurementNeedsProbe(family.folderMeasurement)) probe.emplace();
+  std::string folder = ChooseFolder();
+  if (folder.empty()) return;
+
+  int found = 0;
+  std::vector<std::string> names;
+  for (const char* pattern : family.folderPatterns) {
+    int n = ListFilesInFolder(folder, pattern, names, true);
+    found += n;
+    // Each item starts from its creation values; nothing carries over from the file before it. Measuring and
+    // appending process no messages, and the list's lock makes each append whole, whatever ran while the folder
+    // was listed.
+    for (const std::string& path : names) {
+      std::string outputPath = family.folderSetsOutputPath ? OutputFolderFromControls(path) : std::string();
+      AppendNewItem(family, path, family.folderMeasurement, probe ? &*probe : nullptr, outputPath);
+    }
+  }
+  if (found > 0 || !family.folderRebuildsOnlyWhenFound) family.refresh();
+}
+
+}  // namespace
+
+int ListFilesInFolder(const std::string& folder, const std::string& pattern, std::vector<std::string>& names,
+                      bool withFolder) {
+  names.clear();
+  std::string dir = folder;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  for (const platform::FileEntry& entry : platform::ListFolder(dir, pattern)) {
+    if (entry.IsDirectory()) continue;
+    names.push_back(withFolder ? dir + entry.name : entry.name);
+    ProcessPendingMessages();
+  }
+  return static_cast<int>(names.size());
+}
+
+void AddVideosFromFolder() { AddFromFolder(VideoFamily()); }
+void AddImagesFromFolder() { AddFromFolder(ImageFamily()); }
+void AddPdfsFromFolder() { AddFromFolder(PdfFamily()); }
+
+int AddFolderToCurrentPage(BOOL*) {
+  if (RefuseWhileBusy()) return 0;
+  WithFamilyOfPage(PageState.pageName.Get(), [](const auto& family) {
+    AddFromFolder(family);
+    ShowListAreaWhenNotEmpty(family);
+  });
+  return 0;
+}
+int AddFolderToCurrentPageAdapter(BOOL* handled) { return AddFolderToCurrentPage(handled); }
+
+}  // namespace zuvola

@@ -1,0 +1,155 @@
+#include "tasks/list_views.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "tasks/list_family.h"
+#include "tasks/text_numbers.h"
+
+namespace zuvola {
+namespace {
+
+HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
+
+void SetCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
+  XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
+}
+
+std::string CellText(HXCGUI adapter, int row, const char16_t* key) {
+  return WideToAnsi(XAdTree_GetItemTextEx(adapter, row, key));
+}
+
+// The text of a row's shape text, through the kit's own conversion; a missing text reads as "".
+std::string ShapeText(HXCGUI shapeText) {
+  const char* text = XC_wtoa(XShapeText_GetText(shapeText));
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+// Two threads may rebuild the same view (the welcome window's and the main window's); their rows must not mix.
+// The lock guards only the view: no list lock is held while the kit is called.
+std::mutex& ViewMutex(int treeId) {
+  static std::mutex video, image, pdf;
+  return treeId == VideoFamily().treeId ? video : treeId == ImageFamily().treeId ? image : pdf;
+}
+
+template <typename Item>
+void RebuildView(const ListFamily<Item>& family) {
+  std::lock_guard viewLock(ViewMutex(family.treeId));
+  HXCGUI adapter = family.adapter;
+  HELE tree = TreeOf(family.treeId);
+
+  // 1. Clear the view.
+  XAdTree_DeleteItemAll(adapter);
+  XTree_DeleteItemAll(tree);
+
+  // 2. One row per item, in list order. The items are copied out first, so the list is never locked while the
+  //    kit works.
+  std::vector<Item> items = family.list.Snapshot();
+  std::vector<std::pair<std::string, int>> rowIds;
+  rowIds.reserve(items.size());
+  int position = 0;
+  for (const Item& item : items) {
+    ++position;
+    const TaskCommon& common = item.common;
+    int row = XAdTree_InsertItemTextEx(adapter, u"title", AnsiToWide(common.displayName).c_str(), XC_ID_ROOT,
+                                       XC_ID_LAST);
+    SetCell(adapter, row, u"check", "567");
+    SetCell(adapter, row, u"insize", common.inputSizeText);
+    SetCell(adapter, row, u"inpx", common.inputPixelsText);
+    SetCell(adapter, row, u"outsize", "未知");
+    SetCell(adapter, row, u"outpx", common.outputPixelsText);
+    SetCell(adapter, row, u"zip", "未知");
+    SetCell(adapter, row, u"state", common.statusText);
+    SetCell(adapter, row, u"ID", common.itemId);
+    if (family.writesPosCell) SetCell(adapter, row, u"pos", "0");
+    SetCell(adapter, row, u"index", std::to_string(position));
+    SetCell(adapter, row, u"isselect", std::to_string(common.checkedFlag));
+    rowIds.emplace_back(common.itemId, row);
+  }
+  //    Each item learns its row's id. An item that left the list meanwhile is simply not found; the change that
+  //    removed it is followed by a rebuild of its own.
+  for (const auto& [itemId, row] : rowIds) {
+    family.list.UpdateFirstById(itemId, [row = row](Item& item) { item.common.treeItemId = row; });
+  }
+
+  // 3. Redraw the tree at once, also when it is empty. The image view is redrawn as well: a user who adds or
+  //    deletes a picture expects to see the list change at once.
+  XEle_RedrawEle(tree, TRUE);
+}
+
+template <typename Item>
+int OnItemTemplateCreated(const ListFamily<Item>& family, void* record) {
+  // 1. The row and its objects.
+  int row = static_cast<const XC_TREE_ITEM*>(record)->nID;
+  HELE tree = TreeOf(family.treeId);
+  HXCGUI settingsButton = XTree_GetTemplateObject(tree, row, kRowSettingsButton);
+  HXCGUI indexText = XTree_GetTemplateObject(tree, row, kRowIndexText);
+  HXCGUI idText = XTree_GetTemplateObject(tree, row, kRowItemIdText);
+  HXCGUI progressBar = XTree_GetTemplateObject(tree, row, kRowProgressBar);
+  HXCGUI checkButton = XTree_GetTemplateObject(tree, row, kRowCheckButton);
+  HXCGUI adapter = family.adapter;
+
+  // 2. The check box follows the row's "isselect" cell.
+  XBtn_SetCheck(checkButton, LeadingInteger(CellText(adapter, row, u"isselect")) == 1 ? TRUE : FALSE);
+
+  // 3. The bar shows the row's "pos" cell, but only when the row's index and id still name the same item.
+  if (XC_IsHXCGUI(progressBar, XC_PROGRESSBAR) == TRUE) {
+    std::int64_t position = LeadingInteger(ShapeText(indexText));
+    std::string id = ShapeText(idText);
+    bool sameItem = false;
+    if (position >= 1 && position <= family.list.Count()) {
+      // The comparison and the PDF row id's store happen under the list's lock, so a change of the list on
+      // another thread cannot slip in between them; the kit is called only after the lock is released.
+      family.list.UpdateAt(static_cast<int>(position), [&](Item& item) {
+        sameItem = item.common.itemId == id;
+        if (sameItem && family.storesRowIdWhenBuilt) item.common.treeItemId = row;
+      });
+    }
+    if (sameItem) {
+      XProgBar_SetSpaceTwo(progressBar, 0, 0);
+      XProgBar_SetPos(progressBar, static_cast<int>(LeadingInteger(CellText(adapter, row, u"pos"))));
+    }
+  }
+
+  // 4. The row's buttons, each bound again whenever the row is built.
+  const std::pair<int, void*> clickHandlers[] = {
+      {kRowSettingsButton, reinterpret_cast<void*>(family.settingsClick)},
+      {kRowOpenFolderButton, reinterpret_cast<void*>(family.openFolderClick)},
+      {kRowDeleteButton, reinterpret_cast<void*>(family.deleteClick)},
+  };
+  for (const auto& [objectId, handler] : clickHandlers) {
+    HXCGUI button = objectId == kRowSettingsButton ? settingsButton : XTree_GetTemplateObject(tree, row, objectId);
+    if (XC_IsHXCGUI(button, XC_BUTTON) == TRUE) XEle_RegEventC1(button, XE_BNCLICK, handler);
+  }
+  if (XC_IsHXCGUI(checkButton, XC_BUTTON) == TRUE) {
+    XEle_RegEventC1(checkButton, XE_BUTTON_CHECK, reinterpret_cast<void*>(family.checkChanged));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RefreshVideoList() { RebuildView(VideoFamily()); }
+void RefreshImageList() { RebuildView(ImageFamily()); }
+void RefreshPdfList() { RebuildView(PdfFamily()); }
+
+std::string FindRowItemId(HELE tree, HXCGUI object) {
+  int row = XTree_GetItemIDFromHXCGUI(tree, object);
+  if (row < 0) return std::string();
+  return ShapeText(XTree_GetTemplateObject(tree, row, kRowItemIdText));
+}
+
+int OnVideoItemTemplateCreated(void* item, BOOL*) { return OnItemTemplateCreated(VideoFamily(), item); }
+int OnVideoItemTemplateCreatedAdapter(void* item, BOOL* handled) { return OnVideoItemTemplateCreated(item, handled); }
+
+int OnImageItemTemplateCreated(void* item, BOOL*) { return OnItemTemplateCreated(ImageFamily(), item); }
+int OnImageItemTemplateCreatedAdapter(void* item, BOOL* handled) { return OnImageItemTemplateCreated(item, handled); }
+
+int OnPdfItemTemplateCreated(void* item, BOOL*) { return OnItemTemplateCreated(PdfFamily(), item); }
+int OnPdfItemTemplateCreatedAdapter(void* item, BOOL* handled) { return OnPdfItemTemplateCreated(item, handled); }
+
+}  // namespace zuvola

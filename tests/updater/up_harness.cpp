@@ -1,0 +1,225 @@
+#include "up_harness.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "updater/md5.h"
+
+namespace zuvola::up_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int folderCounter = 0;
+
+std::string JsonText(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+UpProgramFolder::UpProgramFolder(const std::string& settings) {
+  root_ = fs::temp_directory_path() / ("zuvola up " + std::to_string(getpid()) + "-" + std::to_string(++folderCounter));
+  fs::remove_all(root_);
+  folder_ = root_ + "/程序 目录";
+  fs::create_directories(folder_);
+  fs::create_directories(root_ + "/tmp");
+  fs::create_directories(root_ + "/work");
+  const fs::path dist = ZUVOLA_DIST_DIR;
+  fs::copy_file(fs::path(ZUVOLA_TEST_BIN_DIR) / "up_driver", fs::path(folder_) / "up");
+  for (const char* shared : {"XCGUI.so", "布局文件", "资源文件"}) {
+    fs::create_symlink(dist / shared, fs::path(folder_) / shared);
+  }
+  platform::WriteWholeFile(folder_ + "/settings.ini", settings);
+}
+
+UpProgramFolder::~UpProgramFolder() {
+  std::error_code ignored;
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(root_, ignored);
+}
+
+std::string UpProgramFolder::OwnFolder() const { return TempFolder() + "zuvola-up-" + std::to_string(getuid()) + "/"; }
+
+void UpProgramFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
+  fs::create_directories(fs::path(folder_ + relative).parent_path());
+  platform::WriteWholeFile(folder_ + relative, bytes);
+}
+
+std::string UpProgramFolder::ReadFile(const std::string& relative) const {
+  std::string bytes;
+  if (!platform::ReadWholeFile(folder_ + relative, bytes)) return "<missing>";
+  return bytes;
+}
+
+UpRun::UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args, const std::string& answers,
+             const std::vector<std::string>& environment) {
+  // env sets the child's own environment and then becomes the updater in the same process.
+  platform::ProcessStart start;
+  start.executable = "/usr/bin/env";
+  start.arguments = {"env", "TMPDIR=" + folder.TempFolder(), "UP_DRIVER_ANSWERS=" + answers};
+  for (const std::string& entry : environment) start.arguments.push_back(entry);
+  start.arguments.push_back(folder.Path() + "/up");
+  for (const std::string& arg : args) start.arguments.push_back(arg);
+  start.workingFolder = folder.Root() + "/work";
+  start.captureOutput = true;
+  start.noInput = true;
+  platform::StartedProcess started = platform::StartProcess(start);
+  processId_ = started.processId;
+  outputFd_ = started.outputFd;
+  if (processId_ == 0) {
+    closed_ = true;
+    return;
+  }
+  reader_ = std::thread([this] {
+    std::string pending;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(outputFd_, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+      if (got < 0) continue;
+      pending.append(buffer, static_cast<std::size_t>(got));
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        lines_.push_back(pending.substr(0, end));
+      }
+      changed_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  });
+}
+
+UpRun::~UpRun() {
+  if (processId_ != 0 && !reaped_) {
+    platform::EndProcess(processId_);
+    platform::WaitForExit(processId_);
+  }
+  if (reader_.joinable()) {
+    // A process that the updater started may still hold the output open; it ends with the folder's removal at the
+    // latest, but the reader is not waited for beyond a moment.
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return closed_; })) {
+      lock.unlock();
+      reader_.detach();
+    } else {
+      lock.unlock();
+      reader_.join();
+    }
+  }
+  if (outputFd_ >= 0 && closed_) close(outputFd_);
+}
+
+bool UpRun::WaitForLine(const std::string& line, int seconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end() || closed_;
+  }) && std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+bool UpRun::WaitForEnd(int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_until(lock, deadline, [this] { return closed_; })) return false;
+  }
+  while (!reaped_ && std::chrono::steady_clock::now() < deadline) {
+    reaped_ = platform::TryReap(processId_, exitCode_);
+    if (!reaped_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return reaped_;
+}
+
+std::vector<std::string> UpRun::Lines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> UpRun::Values(const std::string& key) const {
+  std::vector<std::string> values;
+  for (const std::string& line : Lines()) {
+    if (line.starts_with(key + "=")) values.push_back(line.substr(key.size() + 1));
+  }
+  return values;
+}
+
+UpdateServer::UpdateServer(std::vector<ServedFile> files, std::string mainKey)
+    : files_(std::move(files)), mainKey_(std::move(mainKey)) {
+  server_.Routes().Post("/check", [this](const httplib::Request& request, httplib::Response& response) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      checkBodies_.push_back(request.body);
+    }
+    response.set_content(CheckAnswer(request.body), "application/json");
+  });
+  server_.Routes().Get(R"(/files/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+    int index = std::stoi(request.matches[1]);
+    if (index < 0 || index >= static_cast<int>(files_.size())) {
+      response.status = 404;
+      return;
+    }
+    if (hold_) hold_(index);
+    const ServedFile& file = files_[static_cast<std::size_t>(index)];
+    if (!file.chunked) {
+      response.set_content(file.bytes, "application/octet-stream");
+      return;
+    }
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [bytes = file.bytes](std::size_t offset, httplib::DataSink& sink) {
+                                            if (offset < bytes.size()) {
+                                              sink.write(bytes.data() + offset, std::min<std::size_t>(1000, bytes.size() - offset));
+                                            } else {
+                                              sink.done();
+                                            }
+                                            return true;
+                                          });
+  });
+  server_.Routes().Get("/files/self", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(selfBytes_, "application/octet-stream");
+  });
+}
+
+std::vector<std::string> UpdateServer::CheckBodies() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return checkBodies_;
+}
+
+void UpdateServer::OfferSelf(const std::string& selfKey, const std::string& bytes) {
+  selfKey_ = selfKey;
+  selfBytes_ = bytes;
+}
+
+std::string UpdateServer::CheckAnswer(const std::string& body) const {
+  std::string key = body.substr(4, body.find("&list=") - 4);
+  std::string list = body.substr(body.find("&list=") + 6);
+  if (!selfKey_.empty() && key == selfKey_) {
+    std::string digest = Md5HexOfBytes(selfBytes_);
+    if (list.find(digest) != std::string::npos) return R"({"state":0,"msg":"无须更新"})";
+    return R"({"state":1,"list":[{"pathName":"/up","url":)" + JsonText(BaseUrl() + "/files/self") +
+           R"(,"md5":")" + digest + R"("}]})";
+  }
+  if (key != mainKey_) return R"({"state":0,"msg":"密钥无效"})";
+  if (files_.empty()) return R"({"state":0,"msg":"无须更新"})";
+  std::string entries;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const ServedFile& file = files_[i];
+    if (!entries.empty()) entries += ",";
+    entries += "{\"pathName\":" + JsonText(file.pathName) + ",\"url\":" +
+               JsonText(BaseUrl() + "/files/" + std::to_string(i)) + ",\"md5\":" +
+               JsonText(file.md5.empty() ? Md5HexOfBytes(file.bytes) : file.md5) + "}";
+  }
+  return R"({"state":1,"list":[)" + entries + "]}";
+}
+
+}  // namespace zuvola::up_test

@@ -1,0 +1,108 @@
+// Runs the updater (the driver program copied in as "up") from a program folder of its own against a local update
+// server, and collects what the driver reports.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_servers.h"
+
+namespace zuvola::up_test {
+
+// A fresh installation: root/"程序 目录" holds up, the kit and the data folders, and settings.ini; root/"tmp" is
+// the temporary folder that up is given; root/"work" is its current folder.
+class UpProgramFolder {
+ public:
+  explicit UpProgramFolder(const std::string& settings);
+  ~UpProgramFolder();
+  const std::string& Path() const { return folder_; }
+  const std::string& Root() const { return root_; }
+  // The temporary folder given to up, with a trailing "/".
+  std::string TempFolder() const { return root_ + "/tmp/"; }
+  // The updater's own folder under it, with a trailing "/".
+  std::string OwnFolder() const;
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+  std::string ReadFile(const std::string& relative) const;
+
+ private:
+  std::string root_;
+  std::string folder_;
+};
+
+// One started up: its reported lines, gathered on a thread of their own.
+class UpRun {
+ public:
+  // Starts folder's up with the arguments, the queued message box answers ("6,1") and further environment
+  // entries ("NAME=value").
+  UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args, const std::string& answers,
+        const std::vector<std::string>& environment = {});
+  ~UpRun();
+
+  // Waits until a reported line equals line; false after the seconds have passed.
+  bool WaitForLine(const std::string& line, int seconds = 60);
+  // Waits until the process has ended and its output is closed (a process it started and that keeps the output
+  // open, such as a restarted updater, is waited for too). False after the seconds have passed.
+  bool WaitForEnd(int seconds = 90);
+  std::vector<std::string> Lines() const;
+  // The values of every line with that key, in order.
+  std::vector<std::string> Values(const std::string& key) const;
+  int ProcessId() const { return processId_; }
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  int processId_ = 0;
+  int outputFd_ = -1;
+  int exitCode_ = -1;
+  bool reaped_ = false;
+  bool closed_ = false;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+// A file the update server offers.
+struct ServedFile {
+  std::string pathName;
+  std::string bytes;
+  // The digest the server gives; the file's own when empty.
+  std::string md5;
+  // Served without a Content-Length (chunked).
+  bool chunked = false;
+};
+
+// An update server on 127.0.0.1: "/check" answers with the list of the files for the main key (state 0 "无须更新"
+// when the list is empty), and with the self entry for the self-update key unless the updater's digest already
+// equals it; "/files/<n>" serves file n. A hold routine may keep a file back until a condition holds.
+class UpdateServer {
+ public:
+  UpdateServer(std::vector<ServedFile> files, std::string mainKey);
+  // The updater offered for the self-update key.
+  void OfferSelf(const std::string& selfKey, const std::string& bytes);
+  // Called before file n (0-based) is served.
+  void HoldBeforeFile(std::function<void(int)> hold) { hold_ = std::move(hold); }
+  std::string BaseUrl() const { return server_.BaseUrl(); }
+  std::vector<testing::ReceivedRequest> Requests() const { return server_.Requests(); }
+  void Start() { server_.Start(); }
+  // The bodies of the "/check" requests, in order.
+  std::vector<std::string> CheckBodies() const;
+
+ private:
+  std::string CheckAnswer(const std::string& body) const;
+  std::vector<ServedFile> files_;
+  std::string mainKey_;
+  std::string selfKey_;
+  std::string selfBytes_;
+  std::function<void(int)> hold_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> checkBodies_;
+  // Last, so that the server stops before the data its handlers use goes.
+  testing::LocalHttpServer server_;
+};
+
+}  // namespace zuvola::up_test

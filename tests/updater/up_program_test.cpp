@@ -1,0 +1,224 @@
+// The updater program itself, started from a program folder of its own against a real update server on
+// 127.0.0.1, watched through the kit's automation by the driver that stands in for it under the name "up".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "platform/ascii.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "up_harness.h"
+#include "updater/md5.h"
+
+namespace zuvola::up_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKey = "0123456789abcdef0123456789abcdef";
+// Message box flags as the updater passes them: the buttons plus MB_TASKMODAL (0x2000).
+const std::string kQuestion = "8196|温馨提示|发现新版本，是否更新？";
+const std::string kRestartQuestion = "8196|温馨提示|更新完成，是否启动主程序？";
+
+std::string Settings(const std::string& server, const std::string& extra = "") {
+  return "update_server=" + server + "\n" + extra;
+}
+
+std::string Notice(const std::string& text) { return "8192|温馨提示|主程序： " + text; }
+
+bool InOrder(const std::vector<std::string>& values, const std::vector<std::string>& wanted) {
+  auto at = values.begin();
+  for (const std::string& value : wanted) {
+    at = std::find(at, values.end(), value);
+    if (at == values.end()) return false;
+  }
+  return true;
+}
+
+TEST(UpProgram, ThreeFilesAreDownloadedCheckedAndInstalledWhileTheTotalBarMovesByThirds) {
+  std::string big(300000, 'c');
+  UpdateServer server({{"/a.txt", "new a"},
+                       {"/sub/new/b.txt", "new b in a folder that does not exist yet"},
+                       // A server that writes its digest in capitals still names these bytes.
+                       {"/c.bin", big, platform::AsciiUpper(Md5HexOfBytes(big))}},
+                      kKey);
+  std::atomic<UpRun*> watched{nullptr};
+  // File n is served only once the total bar has shown the files before it: the bar's reading between two files is
+  // seen for certain, however busy the machine is.
+  server.HoldBeforeFile([&](int index) {
+    if (index > 0 && watched.load() != nullptr) watched.load()->WaitForLine("total=" + std::to_string(33 * index), 30);
+  });
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  folder.WriteFile("/a.txt", "old a");
+  chmod((folder.Path() + "/a.txt").c_str(), 0640);
+  std::string picture = folder.Root() + "/window.png";
+
+  UpRun run(folder, {kKey + "||0|0|" + folder.Path() + "/Zuvola"}, "6,7", {"UP_DRIVER_PICTURE=" + picture});
+  watched = &run;
+  ASSERT_TRUE(run.WaitForEnd());
+  watched = nullptr;
+
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, kRestartQuestion}));
+  EXPECT_TRUE(InOrder(run.Values("total"), {"33", "66", "100"})) << ::testing::PrintToString(run.Values("total"));
+  EXPECT_EQ(run.Values("saved"), std::vector<std::string>{"1"});
+  EXPECT_EQ(run.Values("ended"), std::vector<std::string>{"loop"});
+  EXPECT_EQ(folder.ReadFile("/a.txt"), "new a");
+  EXPECT_EQ(folder.ReadFile("/sub/new/b.txt"), "new b in a folder that does not exist yet");
+  EXPECT_EQ(folder.ReadFile("/c.bin"), big);
+  struct stat info{};
+  stat((folder.Path() + "/a.txt").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file keeps its permission bits
+
+  EXPECT_EQ(server.CheckBodies(), std::vector<std::string>{"key=" + kKey + "&list=[{}]"});
+  auto requests = server.Requests();
+  ASSERT_GE(requests.size(), 4u);
+  EXPECT_EQ(requests[1].path, "/files/0");
+  EXPECT_EQ(requests[1].Header("Referer"), "/");
+  EXPECT_EQ(requests[1].Header("Accept"), "*/*");
+}
+
+TEST(UpProgram, PathsLeadingOutOfTheProgramFolderAndAWrongDigestAreRefusedAndReported) {
+  UpdateServer server({{"/../escape.txt", "x"},
+                       {"noslash.txt", "y"},
+                       {"/link/x.txt", "z"},
+                       {"/wrong.txt", "w", Md5HexOfBytes("something else")},
+                       {"/good.txt", "g"}},
+                      kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  fs::create_directories(folder.Root() + "/outside");
+  fs::create_directory_symlink(folder.Root() + "/outside", folder.Path() + "/link");
+
+  UpRun run(folder, {kKey + "||0|0|" + folder.Path() + "/Zuvola"}, "6,1,1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"),
+            (std::vector<std::string>{
+                kQuestion, Notice("下载的文件有误，可能未下载完整，可尝试重新更新！"),
+                Notice("以下文件被占用或其他原因导致更新失败，请结束主程序进程再检查更新\\r\\n/../escape.txt\\r\\n"
+                       "noslash.txt\\r\\n/link/x.txt\\r\\n/wrong.txt\\r\\n")}));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(folder.ReadFile("/good.txt"), "g");
+  EXPECT_EQ(folder.ReadFile("/wrong.txt"), "<missing>");
+  EXPECT_FALSE(fs::exists(folder.Root() + "/escape.txt"));
+  EXPECT_FALSE(fs::exists(folder.Root() + "/outside/x.txt"));
+  EXPECT_FALSE(fs::exists(folder.Path() + "noslash.txt"));
+}
+
+TEST(UpProgram, ABodyWithoutContentLengthIsSavedCheckedAndInstalled) {
+  std::string bytes(50000, 's');
+  UpdateServer server({{"/stream.bin", bytes, "", true}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // Four fields: no program to start again, so the run ends with its notice.
+  UpRun run(folder, {kKey + "||0|0"}, "6,1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")}));
+  EXPECT_EQ(folder.ReadFile("/stream.bin"), bytes);
+}
+
+TEST(UpProgram, AServerThatCannotBeReachedGivesItsNoticeAndTheWindowShowsWithNothingToDo) {
+  UpProgramFolder folder(Settings("http://127.0.0.1:" + std::to_string(testing::ClosedPort())));
+  UpRun run(folder, {kKey + "||0|0"}, "1");
+  ASSERT_TRUE(run.WaitForLine("visible=1"));
+  EXPECT_EQ(run.Values("dialog"), std::vector<std::string>{Notice("异常！   无数据返回")});
+}
+
+TEST(UpProgram, WhenEveryFileIsEqualTheNoticeSaysSoAndTheProgramEndsWithoutAQuestion) {
+  UpdateServer server({{"/a.txt", "same"}, {"/sub/b.txt", "same too"}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  folder.WriteFile("/a.txt", "same");
+  folder.WriteFile("/sub/b.txt", "same too");
+  UpRun run(folder, {kKey + "||0|0"}, "1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), std::vector<std::string>{Notice("文件一致，无需更新")});
+  EXPECT_EQ(run.Values("ended"), std::vector<std::string>{"program"});
+}
+
+TEST(UpProgram, ModeOneShowsNoNoticesRunsOneUpdateOnlyAndKeepsTheWindowHidden) {
+  UpdateServer server({{"/good.txt", "g"}, {"/bad.txt", "b", Md5HexOfBytes("not b")}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  UpRun run(folder, {kKey + "||1|0"}, "6");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), std::vector<std::string>{kQuestion});
+  EXPECT_EQ(folder.ReadFile("/good.txt"), "g");
+  auto requests = server.Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/files/0"; }), 1);
+  for (const std::string& visible : run.Values("visible")) EXPECT_EQ(visible, "0");
+}
+
+TEST(UpProgram, ASecondUpEndsAtOnceShowingNothingAndLeavesTheFirstRunning) {
+  UpdateServer server({{"/a.txt", "a"}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // No answer is queued: the first one stays at its question.
+  UpRun first(folder, {kKey + "||0|0"}, "");
+  ASSERT_TRUE(first.WaitForLine("dialog=" + kQuestion));
+  UpRun second(folder, {kKey + "||0|0"}, "1");
+  ASSERT_TRUE(second.WaitForEnd());
+  EXPECT_EQ(second.ExitCode(), 0);
+  EXPECT_TRUE(second.Values("dialog").empty());
+  EXPECT_TRUE(platform::ProcessIsRunning(first.ProcessId()));
+}
+
+TEST(UpProgram, OnlyTheZuvolaOfItsOwnProgramFolderIsEndedByTheIdOnTheArgumentLine) {
+  UpdateServer server({}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  fs::copy_file("/bin/sleep", folder.Path() + "/Zuvola");
+  platform::ProcessStart zuvola;
+  zuvola.executable = folder.Path() + "/Zuvola";
+  zuvola.arguments = {zuvola.executable, "60"};
+  int standIn = platform::StartProcess(zuvola).processId;
+  platform::ProcessStart other;
+  other.executable = "/bin/sleep";
+  other.arguments = {"sleep", "60"};
+  int unrelated = platform::StartProcess(other).processId;
+  ASSERT_NE(standIn, 0);
+  ASSERT_NE(unrelated, 0);
+
+  // Mode "1": the failed check shows nothing and the empty run ends the program.
+  for (int id : {unrelated, standIn}) {
+    UpRun run(folder, {kKey + "||1|" + std::to_string(id)}, "");
+    ASSERT_TRUE(run.WaitForEnd());
+  }
+  EXPECT_TRUE(platform::ProcessIsRunning(unrelated));
+  EXPECT_EQ(platform::WaitForExit(standIn), 128 + 9);
+  platform::EndProcess(unrelated);
+  platform::WaitForExit(unrelated);
+}
+
+TEST(UpProgram, ANewerUpdaterIsDownloadedPutInPlaceByTheScriptAndCarriesOnFromDataTxt) {
+  std::string current;
+  ASSERT_TRUE(platform::ReadWholeFile(std::string(ZUVOLA_TEST_BIN_DIR) + "/up_driver", current));
+  // The same program with bytes after its end: it runs as before, but its digest is a newer one's.
+  std::string newer = current + "\na newer build\n";
+  UpdateServer server({{"/after.txt", "installed by the new updater"}}, kKey);
+  server.OfferSelf("fedcba9876543210fedcba9876543210", newer);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl(), "download_token=abcd\n"));
+
+  UpRun run(folder, {kKey + "|fedcba9876543210fedcba9876543210|1|0"}, "6,1",
+            {"UP_DRIVER_RESTART_ANSWERS=6"});
+  ASSERT_TRUE(run.WaitForEnd(120));
+  EXPECT_EQ(run.Values("started"), (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(run.Values("dialog"),
+            (std::vector<std::string>{"8196|信息：|更新程序自身有新版本，是否更新？\\r\\n点[否]则直接更新主程序",
+                                      "8256|信息：|更新完毕，点击确定后替换更新程序文件并重启！", kQuestion}));
+  EXPECT_TRUE(folder.ReadFile("/up") == newer);
+  EXPECT_EQ(folder.ReadFile("/after.txt"), "installed by the new updater");
+  EXPECT_FALSE(fs::exists(folder.OwnFolder() + "Update/data.txt"));
+  EXPECT_TRUE(fs::exists(folder.OwnFolder() + "replace.sh"));
+  auto requests = server.Requests();
+  auto self = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/files/self"; });
+  ASSERT_NE(self, requests.end());
+  EXPECT_EQ(self->Header("token"), "abcd");
+}
+
+}  // namespace
+}  // namespace zuvola::up_test

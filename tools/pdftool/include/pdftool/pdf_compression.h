@@ -1,0 +1,45 @@
+// Compressing one PDF file with Ghostscript into a new file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zuvola::pdftool {
+
+struct CompressionRequest {
+  std::string sourcePath;  // absolute path of the PDF to compress
+  std::string outputPath;  // absolute path of the file to write
+  int quality = 75;        // 0 to 100: higher keeps more image detail and resolution; 0 is the lowest
+};
+
+struct CompressionResult {
+  bool ok = false;
+  std::string message;  // what went wrong, for the user, when not ok
+  std::string warning;  // when ok: why the output is only a copy of the source, for the user; "" otherwise
+};
+
+// Compresses the source into the output: Ghostscript draws the document anew with its pictures resampled and
+// re-encoded, then its objects are packed into object streams. The work goes into a temporary file beside the output,
+// which is renamed onto the output only when all went well, so a failure leaves no partial output. When the
+// compressed file would be larger than the source, the output is a copy of the source; so it is, with a warning,
+// when Ghostscript reported an error for the document, because its file may then lack part of the content. The
+// source is never written.
+CompressionResult CompressPdf(const CompressionRequest& request);
+
+// True when the file's first 1024 bytes hold a PDF header ("%PDF-"), where PDF readers look for it.
+bool LooksLikePdf(const std::string& path);
+
+// True when Ghostscript's messages report an error in the document, such as a page it could not draw completely.
+// Such errors leave its exit code at 0; its warnings are not errors.
+bool ReportsDocumentError(std::string_view messages);
+
+// The image resolution in dots per inch that a quality asks for: 2 per quality point up to 150 at quality 75 (at
+// least 36), then 6 per point up to 300 at 100. The default quality thus gives the resolution of an e-book, and only
+// the top quarter of the scale spends the size that print resolutions take.
+int ImageResolutionFor(int quality);
+
+// The JPEG quantisation factor that a quality asks for, on the scale of the IJG quality setting (75 gives 0.5);
+// quality 0 is taken as the IJG scale's lowest setting, 1.
+double JpegQuantisationFactorFor(int quality);
+
+}  // namespace zuvola::pdftool

@@ -1,0 +1,67 @@
+// The update run: each file of UpdateList downloaded into the update folder, its digest checked, installed into the
+// program folder, the two bars kept moving, and the end (the failure notice, the restart question or the notice
+// that the update is complete).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "up/updater_globals.h"
+
+namespace zuvola {
+
+// The run; a thread routine.
+void RunUpdate();
+
+// Starts RunUpdate on a thread of its own unless a run is already going (mode "1" can ask for two), and then does
+// nothing: two runs side by side would download and install the same files at once.
+void StartRunUpdateThread();
+
+// Normalises the task (address, folder, header lines), appends a copy to DownloadTasks, starts its worker and, with
+// wait, waits for it while the thread's kit messages go on. Returns the task's 1-based position.
+int StartDownload(DownloadTask& task, bool wait);
+
+// Appends the lines "Accept", "Content-Type" and "User-Agent" that the text lacks (names searched byte for byte).
+std::string AddDefaultRequestHeaders(std::string headerText);
+
+// The download of the task at that position; a thread routine.
+void DownloadWorker(int position);
+
+// Splits text at every separator ("," when empty); with a maximum count m of 1 or more the parts from m on are
+// joined again into part m and missing parts are added as "" until there are m.
+void SplitTextLimited(const std::string& text, std::string separator, std::vector<std::string>& parts,
+                      int maximumCount);
+
+// True when the downloaded file of the item at that 1-based position has the server's digest (letter case ignored).
+bool VerifyDownloadedFile(int position);
+
+// Installs the downloaded file of the item at that 1-based position into the program folder.
+bool InstallDownloadedFile(int position);
+
+// The progress routine of the run's downloads.
+void OnDownloadProgress(int userValue, const std::int64_t* total, const std::int64_t* received,
+                        const std::int64_t* elapsed);
+
+// part / total x 100, truncated toward zero; 0 when total is 0.
+int PercentOf(std::int64_t total, std::int64_t part);
+
+// The file name that an item's path gives its download: the part after the last "/".
+std::string DownloadNameOf(const std::string& pathName);
+
+// True for an address whose scheme is http or https, in any letter case.
+bool IsWebAddress(const std::string& url);
+
+// The path of pathName relative to the program folder with its "." parts dropped and each ".." taking away the
+// part before it; nothing for a path that does not begin with "/", that climbs above the program folder or that
+// names no file.
+std::optional<std::string> ResolveInstallPath(const std::string& pathName);
+
+// Copies source to programFolder + pathName: refused (false, nothing written) when the path does not resolve
+// inside the program folder, also when a folder on the way is a link that leads outside it. Missing folders are
+// created; the file is written under a temporary name beside the target and then renamed over it, so no half
+// written file is ever in place, and a file that is replaced keeps its permission bits.
+bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName);
+
+}  // namespace zuvola

@@ -1,0 +1,243 @@
+#include "up/downloads.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "common/message_pump.h"
+#include "common/text_helpers.h"
+#include "platform/ascii.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "up/update_window.h"
+#include "updater/http_client.h"
+#include "updater/md5.h"
+#include "updater/web_request.h"
+
+namespace zuvola {
+
+namespace {
+
+std::atomic<bool> updateRunning{false};
+
+void SetBar(const std::atomic<HELE>& bar, int position) {
+  XProgBar_SetPos(bar, position);
+  XEle_RedrawEle(bar, TRUE);
+}
+
+void ShowIdleElement(bool show) {
+  XEle_ShowEle(IdleElement, show ? TRUE : FALSE);
+  XWnd_AdjustLayout(UpdateWindow);
+  XWnd_RedrawWnd(UpdateWindow, TRUE);
+}
+
+bool TaskDone(int position) {
+  std::lock_guard<std::mutex> lock(DownloadTasksMutex);
+  return DownloadTasks[static_cast<std::size_t>(position - 1)].done == 1;
+}
+
+const UpdateItem& ItemAt(int position) { return UpdateList[static_cast<std::size_t>(position - 1)]; }
+
+// A name the server's path gave the download: it must name a file in the download folder, never the folder itself
+// or its parent.
+bool IsPlainFileName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
+
+}  // namespace
+
+void StartRunUpdateThread() {
+  if (updateRunning.exchange(true)) return;
+  StartThread(RunUpdate);
+}
+
+void RunUpdate() {
+  ShowIdleElement(false);
+  WaitPumpingMessages(100);
+  const int n = static_cast<int>(UpdateList.size());
+  if (n > 0) {
+    std::lock_guard<std::mutex> lock(ProgressMutex);
+    FileShare = 100.0 / n;
+  }
+  std::vector<std::string> failed;
+  for (int i = 1; i <= n; ++i) {
+    SetBar(FileProgressBar, 0);
+    DownloadTask task;
+    task.directory = UpdateDirectory + "/";
+    task.fileName = DownloadNameOf(ItemAt(i).pathName);
+    task.url = ItemAt(i).url;
+    task.progressCallback = OnDownloadProgress;
+    task.headerText = "Referer=/";
+    task.userValue = i;
+    StartDownload(task, true);
+    if (VerifyDownloadedFile(i)) {
+      if (!InstallDownloadedFile(i)) failed.push_back(ItemAt(i).pathName);
+    } else {
+      NotifyUser("下载的文件有误，可能未下载完整，可尝试重新更新！", true);
+      ShowIdleElement(true);
+      failed.push_back(ItemAt(i).pathName);
+    }
+    double share = 0;
+    {
+      std::lock_guard<std::mutex> lock(ProgressMutex);
+      LastFilePercent = 0;
+      share = FileShare;
+    }
+    SetBar(TotalProgressBar, i == n ? 100 : static_cast<int>(share * i));
+  }
+
+  if (!failed.empty()) {
+    std::string text = "以下文件被占用或其他原因导致更新失败，请结束主程序进程再检查更新\r\n";
+    for (const std::string& path : failed) text += path + "\r\n";
+    NotifyUser(text, true);
+    EndUpdaterProgram();
+  }
+  if (!MainExePath.empty()) {
+    if (ShowUpdaterBox("更新完成，是否启动主程序？", "温馨提示", MB_YESNO) == IDYES) {
+      // The path from the argument line is started as one program path: no shell, nothing split off it.
+      platform::ProcessStart start;
+      start.executable = MainExePath;
+      start.arguments = {MainExePath};
+      platform::StartDetached(start);
+      EndUpdaterProgram();
+    }
+    updateRunning = false;
+    return;
+  }
+  NotifyUser("更新完成!", true);
+  EndUpdaterProgram();
+}
+
+int StartDownload(DownloadTask& task, bool wait) {
+  // The scheme's letters may come in any case ("HTTP://..." is an address as good as "http://...").
+  if (platform::AsciiLower(task.url.substr(0, 4)) != "http") task.url = "http://" + task.url;
+  if (task.directory.empty() || task.directory.back() != '/') task.directory += '/';
+  if (IsPlainFileName(task.fileName)) std::remove((task.directory + task.fileName).c_str());
+  task.headerText = AddDefaultRequestHeaders(task.headerText);
+  int position = 0;
+  {
+    std::lock_guard<std::mutex> lock(DownloadTasksMutex);
+    DownloadTasks.push_back(task);
+    position = static_cast<int>(DownloadTasks.size());
+  }
+  StartThread([position] { DownloadWorker(position); });
+  if (wait) {
+    do {
+      WaitPumpingMessages(300);
+    } while (!TaskDone(position));
+    WaitPumpingMessages(500);
+  }
+  return position;
+}
+
+std::string AddDefaultRequestHeaders(std::string headerText) {
+  if (!headerText.empty() && !headerText.ends_with("\r\n")) headerText += "\r\n";
+  const std::pair<const char*, const char*> defaults[] = {
+      {"Accept", "Accept:*/*\r\n"},
+      {"Content-Type", "Content-Type:application/x-www-form-urlencoded\r\n"},
+      {"User-Agent", "User-Agent:Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0\r\n"},
+  };
+  for (const auto& [name, line] : defaults) {
+    if (headerText.find(name) == std::string::npos) headerText += line;
+  }
+  return headerText;
+}
+
+void DownloadWorker(int position) {
+  DownloadTask task;
+  {
+    std::lock_guard<std::mutex> lock(DownloadTasksMutex);
+    task = DownloadTasks[static_cast<std::size_t>(position - 1)];
+  }
+  // Only web addresses are fetched, and only into a file of the download folder; anything else is left undone, so
+  // its check fails like a failed download.
+  if (IsWebAddress(task.url) && IsPlainFileName(task.fileName)) {
+    HttpClient client;
+    HttpClientOpen(client, "GET", task.url);
+    if (!task.headerText.empty()) {
+      std::string lines = task.headerText.ends_with("\r\n") ? task.headerText.substr(0, task.headerText.size() - 2)
+                                                              : task.headerText;
+      for (std::size_t start = 0; start <= lines.size();) {
+        std::size_t end = lines.find("\r\n", start);
+        if (end == std::string::npos) end = lines.size();
+        // A "name=value" line (the Referer and token lines) is sent as that header, not dropped as a name
+        // without a value.
+        auto [name, value] = HeaderLineParts(std::string_view(lines).substr(start, end - start));
+        HttpClientAddHeader(client, name, value);
+        start = end + 2;
+      }
+    }
+    HttpClientSend(client, "");
+    HttpClientSaveBodyToFile(client, task.directory, task.fileName, task.progressCallback, task.userValue);
+    HttpClientDestroy(client);
+  }
+  std::lock_guard<std::mutex> lock(DownloadTasksMutex);
+  DownloadTasks[static_cast<std::size_t>(position - 1)].done = 1;
+}
+
+void SplitTextLimited(const std::string& text, std::string separator, std::vector<std::string>& parts,
+                      int maximumCount) {
+  if (separator.empty()) separator = ",";
+  std::vector<std::string> split;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size()) {
+    split.push_back(text.substr(from, at - from));
+  }
+  split.push_back(text.substr(from));
+  parts.clear();
+  if (maximumCount < 1) {
+    parts = std::move(split);
+    return;
+  }
+  const auto m = static_cast<std::size_t>(maximumCount);
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    if (i < m) {
+      parts.push_back(split[i]);
+    } else {
+      parts.back() += separator + split[i];
+    }
+  }
+  while (parts.size() < m) parts.emplace_back();
+}
+
+bool VerifyDownloadedFile(int position) {
+  std::string downloaded = UpdateDirectory + "/" + DownloadNameOf(ItemAt(position).pathName);
+  // A server that writes its digests in capitals names the same bytes; only the number counts.
+  return SameDigest(FileDigest(downloaded), ItemAt(position).md5);
+}
+
+bool InstallDownloadedFile(int position) {
+  const UpdateItem& item = ItemAt(position);
+  std::string programFolder = RunDirectoryWithSlash.substr(0, RunDirectoryWithSlash.size() - 1);
+  return InstallFileInto(UpdateDirectory + "/" + DownloadNameOf(item.pathName), programFolder, item.pathName);
+}
+
+void OnDownloadProgress(int, const std::int64_t* total, const std::int64_t* received, const std::int64_t*) {
+  int percent = PercentOf(*total, *received);
+  SetBar(FileProgressBar, percent);
+  int totalPosition = 0;
+  {
+    std::lock_guard<std::mutex> lock(ProgressMutex);
+    int delta = static_cast<int>(percent - LastFilePercent);
+    if (percent != 0) LastFilePercent = percent;
+    TotalPercent += FileShare * delta / 100;
+    totalPosition = static_cast<int>(TotalPercent);
+  }
+  SetBar(TotalProgressBar, totalPosition);
+}
+
+int PercentOf(std::int64_t total, std::int64_t part) {
+  if (total == 0) return 0;
+  return static_cast<int>(static_cast<double>(part) / static_cast<double>(total) * 100.0);
+}
+
+std::string DownloadNameOf(const std::string& pathName) {
+  std::size_t slash = pathName.rfind('/');
+  return slash == std::string::npos ? pathName : pathName.substr(slash + 1);
+}
+
+bool IsWebAddress(const std::string& url) {
+  std::string lowered = platform::AsciiLower(url.substr(0, 8));
+  return lowered.starts_with("http://") || lowered.starts_with("https://");
+}
+
+}  // namespace zuvola

@@ -1,0 +1,153 @@
+#include "up/updater_startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/process_helpers.h"
+#include "common/wide_text.h"
+#include "kit/library_file.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "up/update_window.h"
+#include "up/updater_globals.h"
+#include "updater/md5.h"
+#include "xcgui.h"
+
+namespace zuvola {
+
+namespace {
+
+// The executable a process runs, as the system names it; "" when it cannot be read (another user's process).
+std::string ExecutableOf(int processId) {
+  std::error_code error;
+  auto target = std::filesystem::read_symlink("/proc/" + std::to_string(processId) + "/exe", error);
+  return error ? std::string() : target.string();
+}
+
+std::string CanonicalOrEmpty(const std::string& path) {
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.string();
+}
+
+}  // namespace
+
+int UpdaterEntry(int argc, char** argv) {
+  AllocateUpdaterGlobals();
+  std::atexit(FreeUpdaterGlobals);
+  EnsureUiKitLibraryFile();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  RunUpdaterStartup(args);
+  return 0;
+}
+
+void EnsureSingleInstance(const std::string& name, bool showMessage, const std::string& message, unsigned boxFlags,
+                          bool activate) {
+  std::string lockName = name.empty() ? Md5HexOfBytes("Zuvola updater single instance") : name;
+  if (platform::AcquireInstanceLock(lockName)) return;
+  if (showMessage) {
+    std::string text = message.empty() ? "对不起,该进程已打开!" : message;
+    XC_SystemMessageBox(AnsiToWide(text).c_str(), AnsiToWide("友情提醒:").c_str(), boxFlags | MB_TASKMODAL);
+  }
+  // The first instance's window is not brought forward: the kit offers no way to reach another process's window,
+  // and the updater never asks for it.
+  (void)activate;
+  EndUpdaterProgram();
+}
+
+std::string GetTempDirectory() {
+  // The shared temporary folder is writable by everyone: the updater's downloads, "data.txt" and the replace
+  // script go into a folder that only this user can reach, so nobody else can put or change a file there.
+  std::string folder = platform::TempFolder() + "zuvola-up-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat info{};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
+  return folder + "/";
+}
+
+bool IsMainProgramProcess(int processId, const std::string& programFolder) {
+  if (processId <= 0) return false;
+  struct stat info{};
+  if (stat(("/proc/" + std::to_string(processId)).c_str(), &info) != 0 || info.st_uid != getuid()) return false;
+  std::string running = ExecutableOf(processId);
+  std::string mainProgram = CanonicalOrEmpty(programFolder + "/Zuvola");
+  return !running.empty() && !mainProgram.empty() && running == mainProgram;
+}
+
+bool TerminateProcessById(std::optional<int> processId) {
+  if (!processId) EndUpdaterProgram();
+  // The id comes from the argument line or "data.txt": a stale or made-up id must not end an unrelated process.
+  if (!IsMainProgramProcess(*processId, platform::ProgramFolder())) return false;
+  return platform::EndProcess(*processId);
+}
+
+std::optional<std::string> TakeArgumentLine(const std::vector<std::string>& args, const std::string& dataFilePath) {
+  if (args.size() == 1) return args.front();
+  std::string text;
+  if (!platform::IsRegularFile(dataFilePath) || !platform::ReadWholeFile(dataFilePath, text)) return std::nullopt;
+  text = text.substr(0, text.find('\0'));
+  if (!text.empty()) std::remove(dataFilePath.c_str());
+  return text;
+}
+
+std::vector<std::string> SplitArgumentFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t bar = line.find('|', start);
+    if (bar == std::string::npos) {
+      fields.push_back(line.substr(start));
+      break;
+    }
+    fields.push_back(line.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return fields;
+}
+
+bool ApplyArgumentFields(const std::vector<std::string>& fields) {
+  if (fields.empty() || fields.size() > 5) return false;
+  std::string* globals[] = {&AppKey, &SelfUpdateKey, &UpdaterMode, &MainProcessId};
+  for (std::size_t i = 0; i < 4 && i < fields.size(); ++i) *globals[i] = fields[i];
+  if (fields.size() == 5) MainExePath = fields[4];
+  return true;
+}
+
+int LeadingNumber(const std::string& text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > INT_MAX) return 0;
+  }
+  return static_cast<int>(value);
+}
+
+void RunUpdaterStartup(const std::vector<std::string>& args) {
+  EnsureSingleInstance("veza565");
+  std::string ownFolder = GetTempDirectory();
+  if (ownFolder.empty()) {
+    std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
+                 platform::TempFolder().c_str());
+    EndUpdaterProgram();
+  }
+  DataFilePath = ownFolder + "Update/data.txt";
+  std::optional<std::string> line = TakeArgumentLine(args, DataFilePath);
+  if (!line) EndUpdaterProgram();
+  ArgumentLine = *line;
+  if (!ApplyArgumentFields(SplitArgumentFields(ArgumentLine))) EndUpdaterProgram();
+  int mainProcess = LeadingNumber(MainProcessId);
+  if (mainProcess > 0) TerminateProcessById(mainProcess);
+  RunUpdateWindow();
+}
+
+}  // namespace zuvola
