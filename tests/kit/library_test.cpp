@@ -49,10 +49,12 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunProgram(const std::string& executable, const std::string& argument, const char* libraryFolder) {
+Outcome RunProgram(const std::string& executable, const std::string& argument, const char* libraryFolder,
+                   const std::string& workingFolder = "") {
   platform::ProcessStart start;
   start.executable = executable;
   start.arguments = {start.executable, argument};
+  start.workingFolder = workingFolder;
   start.captureOutput = true;
   if (libraryFolder != nullptr) setenv("LD_LIBRARY_PATH", libraryFolder, 1);
   platform::StartedProcess child = platform::StartProcess(start);
@@ -82,6 +84,40 @@ TEST(KitBinding, AMissingLibraryOrFunctionEndsTheProgramWithAMessageAndMinusOne)
   Outcome noLibrary = RunChild("/nonexistent", "init");
   EXPECT_EQ(noLibrary.exitCode, 255);
   EXPECT_NE(noLibrary.output.find("XInitXCGUI"), std::string::npos) << noLibrary.output;
+}
+
+TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCurrentFolderThenTheSystemsSearch) {
+  // The stand-in kit's XInitXCGUI gives 7, the real one 1: the child's exit code names the copy it bound.
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kit_search_" + std::to_string(getpid()));
+  const fs::path partial = ZUVOLA_TEST_BIN_DIR "/partial_kit/XCGUI.so";
+  const fs::path real = ZUVOLA_DIST_DIR "/XCGUI.so";
+  struct Case {
+    const char* name;
+    const fs::path* inProgramFolder;  // nullptr: none there
+    const fs::path* inCurrentFolder;
+    const char* systemFolder;
+    int expected;
+  } cases[] = {
+      {"program folder before current folder", &partial, &real, "/nonexistent", 7},
+      {"current folder before system search", nullptr, &partial, ZUVOLA_DIST_DIR, 7},
+      {"system search last", nullptr, nullptr, ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
+      {"current folder's copy alone", nullptr, &real, "/nonexistent", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    const fs::path program = root / "program";
+    const fs::path current = root / "current";
+    fs::create_directories(program);
+    fs::create_directories(current);
+    fs::copy_file(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", program / "kit_binding_child");
+    if (c.inProgramFolder != nullptr) fs::copy_file(*c.inProgramFolder, program / "XCGUI.so");
+    if (c.inCurrentFolder != nullptr) fs::copy_file(*c.inCurrentFolder, current / "XCGUI.so");
+    Outcome run = RunProgram((program / "kit_binding_child").string(), "init", c.systemFolder, current.string());
+    EXPECT_EQ(run.exitCode, c.expected) << run.output;
+  }
+  fs::remove_all(root);
 }
 
 // A program that ends while the kit has shown pictures and text: the kit thread stops before Qt's own data is
