@@ -32,10 +32,13 @@ TEST(KitLibraryFile, IsWrittenOnlyWhenMissing) {
   EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
   std::string written;
   ASSERT_TRUE(platform::ReadWholeFile((folder / "XCGUI.so").string(), written));
-  std::string built;
-  ASSERT_TRUE(platform::ReadWholeFile(ZUVOLA_DIST_DIR "/XCGUI.so", built));
-  EXPECT_EQ(written.size(), built.size());
-  EXPECT_TRUE(written == built);
+  // The carried copy is the built library without its debugging information; the current folder's copy alone
+  // serves a program (KitBinding below binds it).
+  std::string carried;
+  ASSERT_TRUE(platform::ReadWholeFile(ZUVOLA_CARRIED_KIT_FILE, carried));
+  EXPECT_EQ(written.size(), carried.size());
+  EXPECT_TRUE(written == carried);
+  EXPECT_LT(written.size(), platform::FileSize(ZUVOLA_DIST_DIR "/XCGUI.so"));
 
   std::ofstream(folder / "XCGUI.so", std::ios::trunc) << "another file";
   EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
@@ -92,6 +95,7 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCurrentFolderThenTheSys
   const fs::path root = fs::temp_directory_path() / ("kit_search_" + std::to_string(getpid()));
   const fs::path partial = ZUVOLA_TEST_BIN_DIR "/partial_kit/XCGUI.so";
   const fs::path real = ZUVOLA_DIST_DIR "/XCGUI.so";
+  const fs::path carried = ZUVOLA_CARRIED_KIT_FILE;
   struct Case {
     const char* name;
     const fs::path* inProgramFolder;  // nullptr: none there
@@ -102,7 +106,7 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCurrentFolderThenTheSys
       {"program folder before current folder", &partial, &real, "/nonexistent", 7},
       {"current folder before system search", nullptr, &partial, ZUVOLA_DIST_DIR, 7},
       {"system search last", nullptr, nullptr, ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
-      {"current folder's copy alone", nullptr, &real, "/nonexistent", 1},
+      {"the carried copy in the current folder alone", nullptr, &carried, "/nonexistent", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
