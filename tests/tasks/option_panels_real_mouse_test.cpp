@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text_helpers.h"
 #include "main_window_fixture.h"
+#include "tasks/item_making.h"
 
 namespace zuvola::tasks_test {
 namespace {
@@ -58,11 +58,7 @@ TEST_F(OptionPanelRealMouseTest, TheMousePicksAComboEntryAndMovesTheSliderAndThe
   WaitIdle();
 
   ChoosePage(1);
-  VideoItem video;
-  video.common.displayName = "a.mp4";
-  video.common.itemId = NewItemId();
-  video.settings.resolution = {"720", "480"};
-  video.settings.videoBitrate = "自动";
+  VideoItem video = NewVideoItem("/videos/a.mp4", {"1 MB", "640X480"}, "");
   AppendItems(VideoFamily(), {video});
   OpenSettingsWithTheMouse(VideoFamily(), video.common.itemId);
   // A click opens the bit-rate box; its entries are 30 pixels high and start right below it.
@@ -74,10 +70,7 @@ TEST_F(OptionPanelRealMouseTest, TheMousePicksAComboEntryAndMovesTheSliderAndThe
   EXPECT_EQ(Stored(VideoFamily(), video.common.itemId).settings.videoBitrate, "3000k");
 
   ChoosePage(2);
-  ImageItem image;
-  image.common.displayName = "a.png";
-  image.common.itemId = NewItemId();
-  image.settings.quality = 75;
+  ImageItem image = NewImageItem("/pictures/a.png", {"1 MB", "640X480"}, "");
   AppendItems(ImageFamily(), {image});
   OpenSettingsWithTheMouse(ImageFamily(), image.common.itemId);
   ASSERT_EQ(XAuto_GetPos(Element(58)), 75);

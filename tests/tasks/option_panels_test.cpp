@@ -11,48 +11,17 @@
 #include "jobs_test_support.h"
 #include "kit_test_support.h"
 #include "main_window_fixture.h"
+#include "tasks/item_making.h"
 #include "tasks/option_panels.h"
 
 namespace zuvola::tasks_test {
 namespace {
 
 // Items as the adders create them.
-VideoItem FreshVideo(const std::string& name) {
-  VideoItem item;
-  item.common.displayName = name;
-  item.common.outputPixelsText = "720X480";
-  item.common.statusText = "等待压缩";
-  item.common.itemId = NewItemId();
-  item.settings.sourcePath = "/videos/" + name;
-  item.settings.mode = "体积优先";
-  item.settings.format = "MP4格式";
-  item.settings.resolution = {"720", "480"};
-  item.settings.aspect = item.settings.videoBitrate = item.settings.frameRate = "自动";
-  item.settings.audioBitrate = item.settings.sampleRate = "自动";
-  return item;
-}
-
-ImageItem FreshImage(const std::string& path) {
-  ImageItem item;
-  item.common.displayName = FileNameFromPath(path, true);
-  item.common.itemId = NewItemId();
-  item.settings.sourcePath = path;
-  item.settings.mode = "普通压缩";
-  item.settings.format = "JPG";
-  item.settings.resolution = {"720", "480"};
-  item.settings.quality = 75;
-  return item;
-}
-
-PdfItem FreshPdf(const std::string& path) {
-  PdfItem item;
-  item.common.displayName = FileNameFromPath(path, true);
-  item.common.itemId = NewItemId();
-  item.settings.sourcePath = path;
-  item.settings.mode = "普通压缩";
-  item.settings.quality = 75;
-  return item;
-}
+const MeasuredFile kMeasured{"1.5 MB", "640X480"};
+VideoItem FreshVideo(const std::string& name) { return NewVideoItem("/videos/" + name, kMeasured, ""); }
+ImageItem FreshImage(const std::string& path) { return NewImageItem(path, kMeasured, ""); }
+PdfItem FreshPdf(const std::string& path) { return NewPdfItem(path, {"20 KB", ""}, ""); }
 
 // Every field of an item as one text, so that two items compare whole.
 std::string Describe(const TaskCommon& c) {

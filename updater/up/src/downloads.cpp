@@ -39,6 +39,10 @@ bool TaskDone(int position) {
 
 const UpdateItem& ItemAt(int position) { return UpdateList[static_cast<std::size_t>(position - 1)]; }
 
+// A name the server's path gave the download: it must name a file in the download folder, never the folder itself
+// or its parent.
+bool IsPlainFileName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
+
 }  // namespace
 
 void StartRunUpdateThread() {
@@ -107,7 +111,7 @@ int StartDownload(DownloadTask& task, bool wait) {
   // The scheme's letters may come in any case ("HTTP://..." is an address as good as "http://...").
   if (platform::AsciiLower(task.url.substr(0, 4)) != "http") task.url = "http://" + task.url;
   if (task.directory.empty() || task.directory.back() != '/') task.directory += '/';
-  std::remove((task.directory + task.fileName).c_str());
+  if (IsPlainFileName(task.fileName)) std::remove((task.directory + task.fileName).c_str());
   task.headerText = AddDefaultRequestHeaders(task.headerText);
   int position = 0;
   {
@@ -144,8 +148,9 @@ void DownloadWorker(int position) {
     std::lock_guard<std::mutex> lock(DownloadTasksMutex);
     task = DownloadTasks[static_cast<std::size_t>(position - 1)];
   }
-  // Only web addresses are fetched; anything else is left undone, so its check fails like a failed download.
-  if (IsWebAddress(task.url)) {
+  // Only web addresses are fetched, and only into a file of the download folder; anything else is left undone, so
+  // its check fails like a failed download.
+  if (IsWebAddress(task.url) && IsPlainFileName(task.fileName)) {
     HttpClient client;
     HttpClientOpen(client, "GET", task.url);
     if (!task.headerText.empty()) {

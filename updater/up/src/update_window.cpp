@@ -103,7 +103,8 @@ void CheckForUpdates() {
 }
 
 void EnumerateFilesRecursive(const std::string& folder, const std::string& pattern, bool recurse,
-                             const std::function<void(const std::string&, const std::string&)>& callback) {
+                             const std::function<void(const std::string&, const std::string&)>& callback,
+                             const std::function<void()>& afterSubfolder) {
   std::string namePattern = pattern.empty() ? "*" : pattern;
   if (namePattern.find("*.") == std::string::npos) namePattern = "*." + namePattern;
   std::string base = folder;
@@ -114,8 +115,8 @@ void EnumerateFilesRecursive(const std::string& folder, const std::string& patte
   if (!recurse) return;
   for (const platform::FileEntry& entry : platform::ListFolder(base, "*.*")) {
     if (!entry.IsDirectory() || std::filesystem::is_symlink(base + entry.name)) continue;
-    EnumerateFilesRecursive(base + entry.name, pattern, recurse, callback);
-    ProcessPendingMessages();
+    EnumerateFilesRecursive(base + entry.name, pattern, recurse, callback, afterSubfolder);
+    if (afterSubfolder) afterSubfolder();
   }
 }
 
@@ -126,9 +127,12 @@ void CollectLocalFile(const std::string& name, const std::string& fullPath) {
 
 std::vector<std::string> ListLocalFiles(const std::string& programFolder, const std::string& ownFileName) {
   std::vector<std::string> files;
-  EnumerateFilesRecursive(programFolder, "*.*", true, [&](const std::string& name, const std::string& fullPath) {
-    if (name != ownFileName) files.push_back(fullPath.substr(programFolder.size()));
-  });
+  EnumerateFilesRecursive(
+      programFolder, "*.*", true,
+      [&](const std::string& name, const std::string& fullPath) {
+        if (name != ownFileName) files.push_back(fullPath.substr(programFolder.size()));
+      },
+      nullptr);
   return files;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/message_pump.h"
 #include "up/updater_globals.h"
 #include "updater/update_server_client.h"
 
@@ -20,16 +21,19 @@ void RunUpdateWindow();
 void CheckForUpdates();
 
 // Calls callback(name, full path) for every entry of folder that matches pattern and carries one of the attribute
-// bits 1, 2, 4 or 32, then (with recurse) descends into the subfolders, dispatching the thread's kit messages
-// after each. Symbolic links to folders are not descended into, so a link cannot make the scan go round in circles.
+// bits 1, 2, 4 or 32, then (with recurse) descends into the subfolders, running afterSubfolder after each (by
+// default it dispatches the thread's kit messages, so the window stays alive during a long scan). Symbolic links to
+// folders are not descended into, so a link cannot make the scan go round in circles.
 void EnumerateFilesRecursive(const std::string& folder, const std::string& pattern, bool recurse,
-                             const std::function<void(const std::string&, const std::string&)>& callback);
+                             const std::function<void(const std::string&, const std::string&)>& callback,
+                             const std::function<void()>& afterSubfolder = ProcessPendingMessages);
 
 // The scan's callback: every file but the updater's own goes into LocalFileList as its path relative to the program
 // folder, beginning with "/".
 void CollectLocalFile(const std::string& name, const std::string& fullPath);
 
-// The relative paths of the files under programFolder, the files named ownFileName left out.
+// The relative paths of the files under programFolder, the files named ownFileName left out (the scan of the
+// update check without its message dispatching).
 std::vector<std::string> ListLocalFiles(const std::string& programFolder, const std::string& ownFileName);
 
 // The result of comparing the server's list with the local files.

@@ -1,0 +1,167 @@
+// The updater against the usual command-line tools, side by side in one run: the program folder scan with a digest
+// of every file (as the update check does it) against md5sum over the same 2,000 files, and a 200 MB download from
+// a loopback server through the download worker against the curl program. Each benchmark reports the reference's
+// time and throughput_ratio = the reference's time / ours (the goal is at least 0.9 for both).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "up/downloads.h"
+#include "up/self_update.h"
+#include "up/update_window.h"
+#include "updater/md5.h"
+
+namespace {
+
+using namespace zuvola;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kFileCount = 2000;
+constexpr std::size_t kScanFileSize = 32 * 1024;
+constexpr std::size_t kDownloadSize = 200 * 1024 * 1024;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a program to its end with its output read and dropped; its running time in seconds.
+double TimeProgram(const std::vector<std::string>& arguments) {
+  auto start = Clock::now();
+  platform::ProcessStart run;
+  run.executable = arguments.front();
+  run.arguments = arguments;
+  run.captureOutput = true;
+  run.noInput = true;
+  platform::StartedProcess started = platform::StartProcess(run);
+  char buffer[65536];
+  while (read(started.outputFd, buffer, sizeof buffer) > 0) {
+  }
+  close(started.outputFd);
+  platform::WaitForExit(started.processId);
+  return SecondsSince(start);
+}
+
+struct ScanFolder {
+  std::string root = platform::TempFolder() + "up-scan-bench-" + std::to_string(getpid());
+  std::vector<std::string> files;
+  ScanFolder() {
+    std::string bytes(kScanFileSize, 'x');
+    for (int i = 0; i < kFileCount; ++i) {
+      std::string relative = "/folder" + std::to_string(i % 40) + "/file" + std::to_string(i) + ".bin";
+      fs::create_directories(fs::path(root + relative).parent_path());
+      bytes[0] = static_cast<char>(i);
+      platform::WriteWholeFile(root + relative, bytes);
+      files.push_back(root + relative);
+    }
+  }
+  ~ScanFolder() { fs::remove_all(root); }
+};
+
+void BM_ScanWithDigestsAgainstMd5sum(benchmark::State& state) {
+  ScanFolder folder;
+  std::vector<ServerFileEntry> entries;
+  for (const std::string& file : folder.files) entries.push_back({file.substr(folder.root.size()), "", "0"});
+  std::vector<std::string> md5sum = {"/usr/bin/md5sum"};
+  md5sum.insert(md5sum.end(), folder.files.begin(), folder.files.end());
+  TimeProgram(md5sum);  // both start from a warm cache
+  double reference = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    Comparison comparison = CompareWithLocalFiles(entries, ListLocalFiles(folder.root, "up"), folder.root);
+    benchmark::DoNotOptimize(comparison);
+    state.SetIterationTime(SecondsSince(start));
+    reference += TimeProgram(md5sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileCount * kScanFileSize));
+  state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
+}
+
+struct DownloadServer {
+  httplib::Server server;
+  std::string content = std::string(kDownloadSize, 'd');
+  int port = 0;
+  std::thread thread;
+  DownloadServer() {
+    server.Get("/big", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(content.size(), "application/octet-stream",
+                                    [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      sink.write(content.data() + offset, std::min<std::size_t>(length, 1 << 20));
+                                      return true;
+                                    });
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~DownloadServer() {
+    server.stop();
+    thread.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/big"; }
+};
+
+void BM_DownloadAgainstCurl(benchmark::State& state) {
+  DownloadServer server;
+  std::string folder = platform::TempFolder();
+  std::string name = "up-download-bench-" + std::to_string(getpid());
+  std::string curlTarget = folder + name + ".curl";
+  double reference = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    // The download worker exactly as a run uses it, on this thread.
+    int position = 0;
+    {
+      std::lock_guard<std::mutex> lock(DownloadTasksMutex);
+      DownloadTasks.push_back({folder, name, server.Url(), IgnoreProgress, AddDefaultRequestHeaders("Referer=/"), 1, 0});
+      position = static_cast<int>(DownloadTasks.size());
+    }
+    DownloadWorker(position);
+    state.SetIterationTime(SecondsSince(start));
+    if (platform::FileSize(folder + name) != static_cast<std::int64_t>(kDownloadSize)) {
+      state.SkipWithError("the download is incomplete");
+      break;
+    }
+    reference += TimeProgram({"/usr/bin/curl", "-s", "-o", curlTarget, server.Url()});
+  }
+  unlink((folder + name).c_str());
+  unlink(curlTarget.c_str());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
+  state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
+}
+
+// The ratio of the two times, computed once each benchmark's times are in.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> withRatio = runs;
+    for (Run& run : withRatio) {
+      double ours = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      auto reference = run.counters.find("reference_s");
+      if (reference != run.counters.end() && ours > 0) {
+        run.counters["throughput_ratio"] = reference->second.value / ours;
+      }
+    }
+    ConsoleReporter::ReportRuns(withRatio);
+  }
+};
+
+BENCHMARK(BM_ScanWithDigestsAgainstMd5sum)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,356 @@
+// Batches from the real main window, with the real converters on files made by the test: the start and output
+// folder buttons, the rows while and after the workers run, failures in the middle of a batch, and a second batch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "common/text_helpers.h"
+#include "common/wide_text.h"
+#include "jobs/batch_workers.h"
+#include "jobs_test_support.h"
+#include "main_window_fixture.h"
+#include "tasks/item_making.h"
+
+namespace zuvola::tasks_test {
+namespace {
+
+using testing::MakeClip;
+using testing::MakePicture;
+using testing::ScratchFolder;
+
+constexpr int kStartButton = 27;
+constexpr int kChooseFolderButton = 29;
+constexpr int kSameFolderCheck = 31;
+constexpr int kOutputFolderRadio = 32;
+constexpr int kOutputFolderEdit = 33;
+constexpr const char* kBusyMessage = "正在工作中，请稍后o(*￣︶￣*)o";
+constexpr const char* kDoneMessage = "压缩完成！";
+
+template <typename Condition>
+bool WaitUntil(Condition condition, int seconds = 120) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+template <typename Item>
+Item NewItem(const std::string& path, Item (*make)(const std::string&, const MeasuredFile&, const std::string&)) {
+  return make(path, MeasureFile(path, Measurement::FileSize, nullptr), "");
+}
+
+// The figures a finished item must show for its two files.
+std::string SavedOf(const std::string& source, const std::string& output) {
+  std::int64_t in = FileSizeInKiB(source) * 1024, out = FileSizeInKiB(output) * 1024;
+  return std::to_string(in == 0 ? 0 : (in - out) * 100 / in) + "%";
+}
+std::string SizeOf(const std::string& output) {
+  return FormatSizeText(static_cast<double>(FileSizeInKiB(output) * 1024));
+}
+
+class BatchTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    ShowMain();
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return RunningBatchWorkers() == 0; })) << "a worker did not end";
+    MainWindowFixture::TearDown();
+  }
+
+  // Presses start with the end message's answer queued.
+  void PressStart() {
+    XAuto_QueueMessageBoxAnswer(XC_MB_OK);
+    XAuto_Click(Element(kStartButton));
+    WaitIdle();
+  }
+
+  // Waits until every worker has ended, after its end message, and the window has caught up.
+  void WaitForBatchEnd() {
+    ASSERT_TRUE(WaitUntil([] { return RunningBatchWorkers() == 0; })) << "the batch did not end";
+    WaitIdle();
+  }
+
+  // Sends results where each item's own output folder says: neither the same-folder check nor the edit gives one.
+  void UseItemsOwnFolders() {
+    XAuto_SetCheck(Element(kOutputFolderRadio), TRUE);
+    XAuto_TypeText(Element(kOutputFolderEdit), u"");
+    WaitIdle();
+  }
+
+  // The four cells a batch writes, and the bar, of the row of the item at position (1-based).
+  template <typename Item>
+  void ExpectRow(const ListFamily<Item>& family, int position, const std::string& pos, const std::string& state,
+                 const std::string& zip, const std::string& outsize) {
+    SCOPED_TRACE("row " + std::to_string(position));
+    std::optional<Item> item = family.list.ItemAt(position);
+    ASSERT_TRUE(item);
+    int row = item->common.treeItemId;
+    EXPECT_EQ(Cell(family.adapter, row, u"pos"), pos);
+    EXPECT_EQ(Cell(family.adapter, row, u"state"), state);
+    EXPECT_EQ(Cell(family.adapter, row, u"zip"), zip);
+    EXPECT_EQ(Cell(family.adapter, row, u"outsize"), outsize);
+    EXPECT_EQ(XAuto_GetPos(static_cast<HELE>(RowObject(Tree(family.treeId), row, kRowProgressBar))), std::stoi(pos));
+    EXPECT_EQ(item->common.statusText, state);
+    EXPECT_EQ(item->common.progress, std::stod(pos));
+    EXPECT_EQ(item->common.savedPercentText, zip);
+    EXPECT_EQ(item->common.outputSizeText, outsize);
+  }
+
+  ScratchFolder scratch;
+};
+
+TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItem) {
+  ASSERT_TRUE(MakeClip(scratch / "one.mp4", 3));
+  ASSERT_TRUE(MakeClip(scratch / "two 二.mov", 2));
+  ChoosePage(1);
+  AppendItems(VideoFamily(), {NewItem(scratch / "one.mp4", NewVideoItem), NewItem(scratch / "two 二.mov", NewVideoItem)});
+
+  PressStart();
+  // The first item's progress, as the worker writes it, never goes back.
+  std::vector<double> seen;
+  while (RunningBatchWorkers() > 0) {
+    double progress = VideoTaskList.ItemAt(1)->common.progress;
+    if (seen.empty() || seen.back() != progress) seen.push_back(progress);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  WaitForBatchEnd();
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+
+  for (int position : {1, 2}) {
+    VideoItem item = *VideoTaskList.ItemAt(position);
+    const std::string& output = item.settings.outputPath;
+    EXPECT_EQ(output, position == 1 ? scratch / "one_new.mp4" : scratch / "two 二_new.mp4");
+    ASSERT_GT(platform::FileSize(output), 0);
+    EXPECT_LT(platform::FileSize(output), platform::FileSize(item.settings.sourcePath));
+    ExpectRow(VideoFamily(), position, "100", "任务完成", SavedOf(item.settings.sourcePath, output), SizeOf(output));
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
+  EXPECT_EQ(WorkState.Get(), kWorkIdle);
+  EXPECT_EQ(PageState.currentIndex.load(), 2);
+}
+
+TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
+  ASSERT_TRUE(MakePicture(scratch / "a.png"));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.png", std::string(4096, 'x')));
+  ASSERT_TRUE(MakePicture(scratch / "c.png"));
+  ASSERT_TRUE(MakePicture(scratch / "d.png"));
+  std::vector<ImageItem> items;
+  for (const char* name : {"a.png", "corrupt.png", "c.png", "d.png"}) {
+    items.push_back(NewItem(scratch / name, NewImageItem));
+    items.back().settings.outputFolder = scratch.path() + "/";
+  }
+  // A folder below a plain file can never be written, whoever runs the test.
+  items[2].settings.outputFolder = scratch / "corrupt.png/";
+  ChoosePage(2);
+  AppendItems(ImageFamily(), items);
+  UseItemsOwnFolders();
+
+  PressStart();
+  WaitForBatchEnd();
+
+  for (int position : {1, 4}) {
+    ImageItem item = *ImageTaskList.ItemAt(position);
+    ASSERT_LT(platform::FileSize(item.settings.outputPath), platform::FileSize(item.settings.sourcePath));
+    ExpectRow(ImageFamily(), position, "100", "压缩完成", SavedOf(item.settings.sourcePath, item.settings.outputPath),
+              SizeOf(item.settings.outputPath));
+    EXPECT_EQ(item.common.outputPixelsText, "640X480");
+  }
+  ExpectRow(ImageFamily(), 2, "0", "压缩失败", "未知", "未知");
+  ExpectRow(ImageFamily(), 3, "0", "压缩失败", "未知", "未知");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
+}
+
+TEST_F(BatchTest, APdfBatchShowsItsResults) {
+  ASSERT_TRUE(MakePdf(scratch / "doc.pdf"));
+  ChoosePage(3);
+  AppendItems(PdfFamily(), {NewItem(scratch / "doc.pdf", NewPdfItem)});
+  PressStart();
+  WaitForBatchEnd();
+  PdfItem item = *PdfTaskList.ItemAt(1);
+  EXPECT_EQ(item.settings.outputPath, scratch / "doc_new.pdf");
+  ExpectRow(PdfFamily(), 1, "100", "压缩完成", SavedOf(item.settings.sourcePath, item.settings.outputPath),
+            SizeOf(item.settings.outputPath));
+  EXPECT_EQ(item.common.outputPixelsText, "0X0");
+}
+
+TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {
+  ChoosePage(4);
+  XAuto_Click(Element(kStartButton));
+  WaitIdle();
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(WorkState.Get(), kWorkIdle);
+
+  // An empty list: the batch ends at once with its message, and the next start is a new batch.
+  ChoosePage(2);
+  PressStart();
+  WaitForBatchEnd();
+  PressStart();
+  WaitForBatchEnd();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kDoneMessage, kDoneMessage}));
+
+  ASSERT_TRUE(MakeClip(scratch / "long.mp4", 6, "320x240"));
+  ChoosePage(1);
+  AppendItems(VideoFamily(), {NewItem(scratch / "long.mp4", NewVideoItem)});
+  PressStart();
+  PressStart();  // its queued answer closes the busy message
+  WaitForBatchEnd();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kDoneMessage, kDoneMessage, kBusyMessage, kDoneMessage}));
+  EXPECT_EQ(VideoTaskList.ItemAt(1)->common.statusText, "任务完成");
+}
+
+TEST_F(BatchTest, AMissingConverterFailsEveryRowAndTheBatchStillEnds) {
+  ASSERT_TRUE(MakeClip(scratch / "v.mp4", 1, "160x120"));
+  ASSERT_TRUE(MakePicture(scratch / "p.png", "64x48"));
+  std::string savedPath = std::getenv("PATH");
+  setenv("PATH", "", 1);  // no converter beside the test program, none on the path
+
+  ChoosePage(1);
+  AppendItems(VideoFamily(), {NewItem(scratch / "v.mp4", NewVideoItem)});
+  PressStart();
+  WaitForBatchEnd();
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(scratch / "p.png", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  setenv("PATH", savedPath.c_str(), 1);
+
+  ExpectRow(VideoFamily(), 1, "0", "", "未知", "未知");
+  ExpectRow(ImageFamily(), 1, "0", "压缩失败", "未知", "未知");
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kDoneMessage, kDoneMessage}));
+}
+
+TEST_F(BatchTest, ASecondBatchReportsItsOwnResults) {
+  ASSERT_TRUE(MakeClip(scratch / "v.mp4", 1, "320x240"));
+  ASSERT_TRUE(MakePicture(scratch / "p.png"));
+  ChoosePage(1);
+  AppendItems(VideoFamily(), {NewItem(scratch / "v.mp4", NewVideoItem)});
+  PressStart();
+  WaitForBatchEnd();
+  ASSERT_EQ(VideoTaskList.ItemAt(1)->common.progress, 100);
+
+  // Another picture size makes another file: the row shows the new one.
+  VideoTaskList.UpdateAt(1, [](VideoItem& item) { item.settings.resolution = {"160", "120"}; });
+  std::int64_t firstSize = platform::FileSize(scratch / "v_new.mp4");
+  PressStart();
+  WaitForBatchEnd();
+  std::string output = scratch / "v_new.mp4";
+  ASSERT_NE(SizeOf(output), FormatSizeText(static_cast<double>((firstSize + 1023) / 1024 * 1024)));
+  ExpectRow(VideoFamily(), 1, "100", "任务完成", SavedOf(scratch / "v.mp4", output), SizeOf(output));
+
+  // An image whose second run fails is not shown with the first run's result.
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(scratch / "p.png", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  ExpectRow(ImageFamily(), 1, "100", "压缩完成", SavedOf(scratch / "p.png", scratch / "p_new.jpg"),
+            SizeOf(scratch / "p_new.jpg"));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "p.png", "no longer a picture"));
+  PressStart();
+  WaitForBatchEnd();
+  ExpectRow(ImageFamily(), 1, "0", "压缩失败", "未知", "未知");
+}
+
+TEST_F(BatchTest, TheRowsAndPanelsStayUsableWhileABatchRunsAndNoResultIsLostOrMixedUp) {
+  constexpr int kPictures = 14;
+  constexpr int kSelectAllCheck = 93;
+  constexpr int kImageQualitySlider = 58;
+  std::vector<ImageItem> items;
+  for (int i = 1; i <= kPictures; ++i) {
+    std::string path = scratch / ("p" + std::to_string(i) + ".png");
+    ASSERT_TRUE(MakePicture(path, i == kPictures ? "1600x1200" : "480x360"));
+    items.push_back(NewItem(path, NewImageItem));
+  }
+  ChoosePage(2);
+  AppendItems(ImageFamily(), items);
+  HELE tree = Tree(ImageFamily().treeId);
+
+  PressStart();
+  // Every action a user may take during a batch, round after round, until the last item's tool runs (a delete after
+  // the batch would be carried out).
+  int refusedDeletes = 0;
+  for (int round = 0; ImageTaskList.ItemAt(kPictures)->common.progress == 0; ++round) {
+    std::vector<int> rows = RowsOnScreen(tree);
+    if (rows.empty()) continue;
+    int row = rows[static_cast<std::size_t>(round) % rows.size()];
+    switch (round % 6) {
+      case 0: ClickRowObject(tree, row, kRowCheckButton); break;
+      case 1: XAuto_SetCheck(Element(kSelectAllCheck), round % 12 == 1); break;
+      case 2: {
+        // The panel's write-back puts back the whole item as it was when the panel opened; it is opened here on an
+        // item that the worker has finished, so the write-back carries that item's results along.
+        std::optional<ImageItem> finished = ImageTaskList.ItemAt(PageState.currentIndex.load() - 1);
+        if (!finished || finished->common.progress != 100) break;
+        ClickRowObject(tree, finished->common.treeItemId, kRowSettingsButton);
+        XAuto_MoveSlider(Element(kImageQualitySlider), 20 + round % 60);
+        break;
+      }
+      case 3:
+        XAuto_QueueMessageBoxAnswer(XC_MB_OK);
+        ClickRowObject(tree, row, kRowDeleteButton);
+        ++refusedDeletes;
+        break;
+      case 4: XAuto_ScrollTree(tree, (round * 37) % 400); break;
+      case 5: XAuto_SelectTreeItem(tree, row); break;
+    }
+    WaitIdle();
+  }
+  WaitForBatchEnd();
+
+  ASSERT_EQ(ImageTaskList.Count(), kPictures);
+  for (int position = 1; position <= kPictures; ++position) {
+    SCOPED_TRACE(position);
+    ImageItem item = *ImageTaskList.ItemAt(position);
+    std::string output = scratch / ("p" + std::to_string(position) + "_new.jpg");
+    EXPECT_EQ(item.settings.outputPath, output);
+    EXPECT_EQ(item.common.statusText, "压缩完成");
+    EXPECT_EQ(item.common.progress, 100);
+    EXPECT_EQ(item.common.savedPercentText, SavedOf(item.settings.sourcePath, output));
+    EXPECT_EQ(item.common.outputSizeText, SizeOf(output));
+  }
+  std::vector<std::string> messages = MessageTexts();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kBusyMessage), refusedDeletes);
+  EXPECT_EQ(messages.back(), kDoneMessage);
+  EXPECT_EQ(WorkState.Get(), kWorkIdle);
+}
+
+TEST_F(BatchTest, TheOutputFolderButtonShowsTheChosenFolderAndCancelEmptiesIt) {
+  XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, W(scratch.path() + "/").c_str());
+  XAuto_Click(Element(kChooseFolderButton));
+  WaitIdle();
+  EXPECT_EQ(RichEditText(Element(kOutputFolderEdit)), scratch.path());
+  EXPECT_TRUE(XAuto_IsChecked(Element(kOutputFolderRadio)));
+  EXPECT_FALSE(XAuto_IsChecked(Element(kSameFolderCheck)));
+  int browser = XAuto_GetDialogCount() - 1;
+  EXPECT_EQ(XAuto_GetDialogValue(browser, XAUTO_FIELD_KIND), XAUTO_FOLDER_BROWSER);
+  char16_t title[64] = {};
+  XAuto_GetDialogText(browser, XAUTO_FIELD_CAPTION, title, 64);
+  EXPECT_EQ(A(title), "请选择输出文件目录");
+  EXPECT_EQ(XAuto_GetDialogValue(browser, XAUTO_FIELD_FLAGS), FALSE);  // folders only
+
+  // The batch sends the results into the chosen folder.
+  ScratchFolder sources;
+  ASSERT_TRUE(MakePicture(sources / "p.png", "64x48"));
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(sources / "p.png", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  EXPECT_EQ(ImageTaskList.ItemAt(1)->settings.outputPath, scratch / "p_new.jpg");
+  EXPECT_GT(platform::FileSize(scratch / "p_new.jpg"), 0);
+
+  XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, u"");
+  XAuto_Click(Element(kChooseFolderButton));
+  WaitIdle();
+  EXPECT_EQ(RichEditText(Element(kOutputFolderEdit)), "");
+  EXPECT_TRUE(XAuto_IsChecked(Element(kOutputFolderRadio)));
+}
+
+}  // namespace
+}  // namespace zuvola::tasks_test

@@ -1,0 +1,150 @@
+// The built programs on a virtual X server (run under xvfb-run): Zuvola, outdated and not allowed to run, starts the
+// real up from its program folder; up ends Zuvola, asks the local update server, shows its question and its window,
+// installs the changed files and asks whether to start Zuvola again. The boxes are answered with the keyboard and
+// the window is photographed through the X server, as a user would see it.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "up_harness.h"
+
+namespace zuvola::up_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kKey = "0123456789abcdef0123456789abcdef";
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The X window id of the visible window with exactly that title, waiting up to the given seconds; "" if none.
+std::string WaitForVisibleWindow(const std::string& title, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string found = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+// Gives the window the keyboard (there is no window manager to do it) and presses the key.
+void PressKey(const std::string& window, const std::string& key) {
+  Output("xdotool windowfocus --sync " + window + " key " + key + " 2>/dev/null");
+}
+
+// The process running the executable at path, 0 when there is none.
+int ProcessRunning(const std::string& path) {
+  std::string wanted = fs::canonical(path).string();
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    auto target = fs::read_symlink(entry.path() / "exe", error);
+    if (!error && target == wanted) return std::atoi(entry.path().filename().c_str());
+  }
+  return 0;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstallsTheFiles) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  UpdateServer server({{"/布局文件/extra.xml", "<window/>"}, {"/notes.txt", "what changed"}}, kKey);
+  server.Start();
+
+  fs::path root = fs::temp_directory_path() / ("zuvola up on screen " + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::path folder = root / "程序 目录";
+  fs::create_directories(folder / "布局文件");
+  fs::create_directories(root / "tmp");
+  const fs::path dist = ZUVOLA_DIST_DIR;
+  for (const char* program : {"Zuvola", "up", "XCGUI.so"}) fs::copy_file(dist / program, folder / program);
+  for (const char* file : {"updata.xml", "logo.xml", "wecome.xml", "main.xml"}) {
+    fs::copy_file(dist / "布局文件" / file, folder / "布局文件" / file);
+  }
+  fs::create_directory_symlink(dist / "资源文件", folder / "资源文件");
+  platform::WriteWholeFile((folder / "settings.ini").string(),
+                           "latest_version=2.0.0.0\nmay_run_outdated=0\napplication_key=" + kKey +
+                               "\nupdate_server=" + server.BaseUrl() + "\n");
+
+  platform::ProcessStart start;
+  start.executable = "/usr/bin/env";
+  start.arguments = {"env", "TMPDIR=" + (root / "tmp").string() + "/", (folder / "Zuvola").string()};
+  start.workingFolder = root.string();
+  start.noInput = true;
+  platform::StartedProcess zuvola = platform::StartProcess(start);
+  ASSERT_NE(zuvola.processId, 0);
+
+  // up ends Zuvola before it asks the server anything, and then asks whether to update.
+  std::string question = WaitForVisibleWindow("温馨提示", 30);
+  ASSERT_FALSE(question.empty());
+  int exitCode = 0;
+  EXPECT_TRUE(WaitUntil([&] { return platform::TryReap(zuvola.processId, exitCode); }, 10));
+  EXPECT_EQ(exitCode, 128 + 9);
+  PressKey(question, "Return");
+
+  // The window shows while the files arrive; at the end up asks whether to start Zuvola again.
+  std::string window = WaitForVisibleWindow("Zuvola 更新", 30);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "notes.txt"); }, 30));
+  std::string restart = WaitForVisibleWindow("温馨提示", 30);
+  ASSERT_FALSE(restart.empty());
+  PressKey(restart, "Escape");
+  // Photographed once the box has gone, so that nothing covers the window.
+  EXPECT_TRUE(WaitUntil([&] { return Output("xdotool search --onlyvisible --name '^温馨提示$' 2>/dev/null").empty(); }, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string png = std::string(ZUVOLA_TEST_BIN_DIR) + "/up_window.png";
+  Output("import -window " + window + " '" + png + "'");
+
+  std::string bytes;
+  platform::ReadWholeFile((folder / "notes.txt").string(), bytes);
+  EXPECT_EQ(bytes, "what changed");
+  platform::ReadWholeFile((folder / "布局文件/extra.xml").string(), bytes);
+  EXPECT_EQ(bytes, "<window/>");
+
+  int width = 0, height = 0, channels = 0;
+  unsigned char* picture = stbi_load(png.c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(width, 460);
+  // Both bars are full: the accent colour runs across the lower half of the window.
+  int accent = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const unsigned char* p = picture + i * 3;
+    accent += std::abs(p[0] - 0x0e) < 30 && std::abs(p[1] - 0x9c) < 30 && std::abs(p[2] - 0xda) < 30;
+  }
+  stbi_image_free(picture);
+  EXPECT_GT(accent, 2 * 300 * 8);
+
+  // Answered No: up stays with its window until the window is closed.
+  int up = ProcessRunning((folder / "up").string());
+  EXPECT_NE(up, 0);
+  if (up != 0) platform::EndProcess(up);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace zuvola::up_test

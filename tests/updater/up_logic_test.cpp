@@ -1,0 +1,266 @@
+// The updater's logic without windows: the argument line, the program folder scan and comparison, installation
+// paths, the download's header lines and the replace script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/ascii.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "test_servers.h"
+#include "up/downloads.h"
+#include "up/self_update.h"
+#include "up/update_window.h"
+#include "up/updater_startup.h"
+#include "updater/md5.h"
+#include "updater/web_request.h"
+
+namespace zuvola {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UpArgumentLine, SplitsIntoOneToFiveFieldsAndFillsTheGlobalsItCarries) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"key||0|1234|/p/Zuvola", {"key", "", "0", "1234", "/p/Zuvola"}},
+      {"key", {"key"}},
+      {"a|b|", {"a", "b"}},
+      {"", {}},
+      {"||", {"", ""}},
+      {"a|b|c|d|e|f", {"a", "b", "c", "d", "e", "f"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitArgumentFields(c.line), c.fields) << c.line;
+
+  AppKey = SelfUpdateKey = UpdaterMode = MainProcessId = MainExePath = "";
+  ASSERT_TRUE(ApplyArgumentFields({"k", "s", "1", "0"}));
+  EXPECT_EQ(AppKey + "|" + SelfUpdateKey + "|" + UpdaterMode + "|" + MainProcessId + "|" + MainExePath, "k|s|1|0|");
+  ASSERT_TRUE(ApplyArgumentFields({"k", "", "0", "1234", "/p/Zuvola"}));
+  EXPECT_EQ(MainExePath, "/p/Zuvola");
+  MainExePath = "";
+  EXPECT_FALSE(ApplyArgumentFields({}));
+  EXPECT_FALSE(ApplyArgumentFields({"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(MainExePath, "");
+
+  EXPECT_EQ(LeadingNumber("1234"), 1234);
+  EXPECT_EQ(LeadingNumber("12ab"), 12);
+  EXPECT_EQ(LeadingNumber("abc"), 0);
+  EXPECT_EQ(LeadingNumber("99999999999"), 0);
+}
+
+TEST(UpArgumentLine, DataTxtIsReadOnlyWithoutASingleArgumentAndDeletedUnlessEmpty) {
+  testing::TempFolder folder;
+  std::string data = folder.Path() + "/data.txt";
+  EXPECT_EQ(TakeArgumentLine({"only"}, data), "only");
+  EXPECT_EQ(TakeArgumentLine({}, data), std::nullopt);  // no argument and no file
+
+  platform::WriteWholeFile(data, "k||0|0");
+  EXPECT_EQ(TakeArgumentLine({"one", "two"}, data), "k||0|0");
+  EXPECT_FALSE(fs::exists(data));
+
+  platform::WriteWholeFile(data, "");
+  EXPECT_EQ(TakeArgumentLine({}, data), "");
+  EXPECT_TRUE(fs::exists(data));  // an empty file stays
+}
+
+TEST(UpTempFolder, IsTheUsersOwnAndRefusedWhenItIsALinkOrNotAFolder) {
+  testing::TempFolder folder;
+  std::string previous = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  std::string own = folder.Path() + "/zuvola-up-" + std::to_string(getuid());
+
+  EXPECT_EQ(GetTempDirectory(), own + "/");
+  struct stat info{};
+  ASSERT_EQ(lstat(own.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  fs::remove(own);
+  fs::create_directory(folder.Path() + "/elsewhere");
+  fs::create_directory_symlink(folder.Path() + "/elsewhere", own);
+  EXPECT_EQ(GetTempDirectory(), "");
+  fs::remove(own);
+  platform::WriteWholeFile(own, "not a folder");
+  EXPECT_EQ(GetTempDirectory(), "");
+
+  if (previous.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", previous.c_str(), 1);
+  }
+}
+
+TEST(UpLocalFiles, TheScanListsEveryFileButTheUpdatersOwnAndDoesNotFollowFolderLinks) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  fs::create_directories(root + "/sub/deeper");
+  for (const char* file : {"/a.txt", "/.hidden", "/up", "/sub/up", "/sub/deeper/b.dll", "/sub/Up"}) {
+    platform::WriteWholeFile(root + file, "x");
+  }
+  fs::create_directory_symlink(root, root + "/sub/loop");
+  std::vector<std::string> files = ListLocalFiles(root, "up");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"/.hidden", "/a.txt", "/sub/Up", "/sub/deeper/b.dll"}));
+}
+
+TEST(UpLocalFiles, TheComparisonAddsDifferingAndMissingFilesAndSkipsOnesThatExistUnlisted) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  platform::WriteWholeFile(root + "/same.txt", "same");
+  platform::WriteWholeFile(root + "/old.txt", "old");
+  platform::WriteWholeFile(root + "/up", "updater");
+  std::vector<std::string> local = ListLocalFiles(root, "up");
+  std::vector<ServerFileEntry> entries = {
+      {"/same.txt", "u0", platform::AsciiUpper(Md5HexOfBytes("same"))},  // capitals name the same digest
+      {"/old.txt", "u1", Md5HexOfBytes("new")},
+      {"/missing.txt", "u2", Md5HexOfBytes("m")},
+      {"/up", "u3", Md5HexOfBytes("newer updater")},    // the updater's own file: neither added nor counted
+      {"nolead.txt", "u5", Md5HexOfBytes("n")},          // never equal to a local path, and missing
+  };
+  Comparison comparison = CompareWithLocalFiles(entries, local, root);
+  EXPECT_EQ(comparison.same, 1);
+  std::vector<std::string> added;
+  for (const UpdateItem& item : comparison.updates) added.push_back(item.pathName);
+  EXPECT_EQ(added, (std::vector<std::string>{"/old.txt", "/missing.txt", "nolead.txt"}));
+  EXPECT_EQ(comparison.updates[0].localMd5, Md5HexOfBytes("old"));
+
+  // No local file at all: every entry is added.
+  EXPECT_EQ(CompareWithLocalFiles(entries, {}, root).updates.size(), entries.size());
+}
+
+TEST(UpInstall, PathsResolveInsideTheProgramFolderOrAreRefused) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"/sub/new.dll", "/sub/new.dll"},     {"/x.dll.bak/x.dll", "/x.dll.bak/x.dll"},
+      {"/sub/../x.dll", "/x.dll"},          {"/./a//b.txt", "/a/b.txt"},
+      {"/../x.dll", std::nullopt},          {"/sub/../../x.dll", std::nullopt},
+      {"x.dll", std::nullopt},              {"", std::nullopt},
+      {"/sub/", std::nullopt},              {"/sub/..", std::nullopt},
+  };
+  for (const auto& [path, resolved] : cases) EXPECT_EQ(ResolveInstallPath(path), resolved) << path;
+}
+
+TEST(UpInstall, AFileGoesInThroughATemporaryNameKeepsThePermissionsItReplacesAndNeverLeavesTheFolder) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  std::string outside = folder.Path() + "/outside";
+  fs::create_directories(program);
+  fs::create_directories(outside);
+  std::string source = folder.Path() + "/download";
+  platform::WriteWholeFile(source, "new bytes");
+  chmod(source.c_str(), 0644);
+
+  platform::WriteWholeFile(program + "/tool", "old bytes");
+  chmod((program + "/tool").c_str(), 0755);
+  ASSERT_TRUE(InstallFileInto(source, program, "/tool"));
+  std::string bytes;
+  platform::ReadWholeFile(program + "/tool", bytes);
+  EXPECT_EQ(bytes, "new bytes");
+  struct stat info{};
+  stat((program + "/tool").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+  ASSERT_TRUE(InstallFileInto(source, program, "/sub/new/file.dll"));
+  EXPECT_TRUE(fs::exists(program + "/sub/new/file.dll"));
+
+  fs::create_directory_symlink(outside, program + "/link");
+  EXPECT_FALSE(InstallFileInto(source, program, "/link/x.dll"));
+  EXPECT_FALSE(InstallFileInto(source, program, "/link/deeper/x.dll"));
+  EXPECT_FALSE(InstallFileInto(source, program, "/../x.dll"));
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(folder.Path() + "/x.dll"));
+
+  // A folder in the target's place, and a missing download: nothing is installed, no temporary file is left.
+  fs::create_directories(program + "/taken");
+  EXPECT_FALSE(InstallFileInto(source, program, "/taken"));
+  EXPECT_FALSE(InstallFileInto(folder.Path() + "/none", program, "/fresh.txt"));
+  for (const auto& entry : fs::recursive_directory_iterator(program)) {
+    EXPECT_EQ(entry.path().filename().string().find(".up-install"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(UpDownload, HeaderLinesGetTheirDefaultsAndNameValueLinesBecomeHeaders) {
+  EXPECT_EQ(AddDefaultRequestHeaders("Referer=/"),
+            "Referer=/\r\nAccept:*/*\r\nContent-Type:application/x-www-form-urlencoded\r\n"
+            "User-Agent:Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0\r\n");
+  EXPECT_EQ(AddDefaultRequestHeaders("accept:x\r\nUser-Agent:me\r\n"),
+            "accept:x\r\nUser-Agent:me\r\nAccept:*/*\r\nContent-Type:application/x-www-form-urlencoded\r\n");
+
+  const std::pair<std::string, std::pair<std::string, std::string>> lines[] = {
+      {"Referer=/", {"Referer", "/"}},
+      {"token=abcd", {"token", "abcd"}},
+      {"Accept:*/*", {"Accept", "*/*"}},
+      {"User-Agent:a (b; rv:23.0) c", {"User-Agent", "a (b; rv:23.0) c"}},
+      {"Referer=http://x/", {"Referer=http", "//x/"}},
+      {"plain", {"plain", ""}},
+  };
+  for (const auto& [line, parts] : lines) EXPECT_EQ(HeaderLineParts(line), parts) << line;
+
+  std::vector<std::string> parts;
+  SplitTextLimited("a:b:c", ":", parts, 2);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "b:c"}));
+  SplitTextLimited("a", ":", parts, 3);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "", ""}));
+  SplitTextLimited("a,b,c", "", parts, 0);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", "c"}));
+
+  EXPECT_TRUE(IsWebAddress("HTTP://host/x"));
+  EXPECT_TRUE(IsWebAddress("https://host/x"));
+  EXPECT_FALSE(IsWebAddress("http-x://host"));
+  EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));
+}
+
+TEST(UpDownload, AWebRequestSendsANameValueLineAsAHeader) {
+  testing::LocalHttpServer server;
+  server.Routes().Get("/", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  server.Start();
+  WebRequestArguments request;
+  request.url = server.BaseUrl() + "/";
+  request.headers = "token=abcd\r\nX-Plain: 1";
+  EXPECT_EQ(SendWebRequest(request), "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].Header("Token"), "abcd");
+  EXPECT_EQ(server.Requests()[0].Header("X-Plain"), "1");
+}
+
+TEST(UpSelfUpdate, TheVersionListCarriesTheEncodedPathAndTheDigest) {
+  EXPECT_EQ(SelfVersionList("/my up", "0123"), "[{\"pathName\": \"/my%20up\",\"md5\": \"0123\"}]");
+}
+
+TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePathsHold) {
+  testing::TempFolder folder;
+  std::string odd = folder.Path() + "/it's a \"$HOME\" `x` folder";
+  fs::create_directories(odd);
+  std::string source = odd + "/new up";
+  std::string target = odd + "/up";
+  std::string started = odd + "/started";
+  platform::WriteWholeFile(source, "#!/bin/sh\necho ran \"$@\" > \"$(dirname \"$0\")/started\"\n");
+  platform::WriteWholeFile(target, "old");
+  chmod(target.c_str(), 0755);
+
+  std::string script = BuildReplaceScript(source, target, "#-q", "", 0, "");
+  EXPECT_EQ(script.find("kill"), std::string::npos);  // no process name: no line that ends a process
+  platform::WriteWholeFile(folder.Path() + "/replace.sh", script);
+  platform::ProcessStart start;
+  start.executable = "/bin/sh";
+  start.arguments = {"/bin/sh", folder.Path() + "/replace.sh"};
+  int id = platform::StartProcess(start).processId;
+  ASSERT_EQ(platform::WaitForExit(id), 0);
+  std::string bytes;
+  platform::ReadWholeFile(started, bytes);
+  EXPECT_EQ(bytes, "ran -q\n");
+  struct stat info{};
+  stat(target.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "HOME"));
+
+  // With a process name, only the given id is ended, and only while it runs the given executable.
+  std::string withName = BuildReplaceScript(source, target, "#", "UP.exe", 4242, "/p/up");
+  EXPECT_NE(withName.find("if [ \"$(readlink /proc/4242/exe)\" = '/p/up' ]; then kill -9 4242"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zuvola
