@@ -168,14 +168,15 @@ TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
 }
 
-TEST_F(BatchTest, APdfBatchShowsItsResults) {
-  ASSERT_TRUE(MakePdf(scratch / "doc.pdf"));
+TEST_F(BatchTest, APdfBatchMakesASmallerFileAndShowsItsResults) {
+  ASSERT_TRUE(testing::MakePhotoPdf(scratch / "doc.pdf"));
   ChoosePage(3);
   AppendItems(PdfFamily(), {NewItem(scratch / "doc.pdf", NewPdfItem)});
   PressStart();
   WaitForBatchEnd();
   PdfItem item = *PdfTaskList.ItemAt(1);
   EXPECT_EQ(item.settings.outputPath, scratch / "doc_new.pdf");
+  EXPECT_LT(platform::FileSize(item.settings.outputPath), platform::FileSize(item.settings.sourcePath));
   ExpectRow(PdfFamily(), 1, "100", "压缩完成", SavedOf(item.settings.sourcePath, item.settings.outputPath),
             SizeOf(item.settings.outputPath));
   EXPECT_EQ(item.common.outputPixelsText, "0X0");

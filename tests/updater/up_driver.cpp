@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   zuvola::SetEndObserver(ReportEnd);
   std::thread(Watch).detach();
   int result = zuvola::UpdaterEntry(argc, argv);
+  ReportNewDialogs();
   Report("ended", "loop");
   return result;
 }

@@ -94,7 +94,6 @@ class UpdateServer {
 
  private:
   std::string CheckAnswer(const std::string& body) const;
-  testing::LocalHttpServer server_;
   std::vector<ServedFile> files_;
   std::string mainKey_;
   std::string selfKey_;
@@ -102,6 +101,8 @@ class UpdateServer {
   std::function<void(int)> hold_;
   mutable std::mutex mutex_;
   std::vector<std::string> checkBodies_;
+  // Last, so that the server stops before the data its handlers use goes.
+  testing::LocalHttpServer server_;
 };
 
 }  // namespace zuvola::up_test

@@ -1,0 +1,106 @@
+// Runs Zuvola exactly as the program does (ProgramEntry on the first thread) while a second thread uses it as a user
+// would: a video added through the welcome window, a picture and a PDF through their pages' add buttons, and start
+// pressed on each page. Arguments: the video, the picture, the PDF, and the folder for the pages' pictures. The
+// findings go to standard output as "key=value" lines, "done" last; the driver then closes the main window.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/program_entry.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "jobs/batch_workers.h"
+#include "tasks/list_family.h"
+#include "tasks/list_views.h"
+#include "tasks/task_state.h"
+#include "xcgui.h"
+#include "xcgui_automation.h"
+
+namespace zuvola {
+namespace {
+
+constexpr int kNavigationTree = 5;
+constexpr int kWelcomeAddFile = 66;
+constexpr int kStartButton = 27;
+
+void Report(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+// Presses start on the shown page, waits for its batch to end and reports its one row, then saves the window.
+template <typename Item>
+void RunPage(HWINDOW main, const ListFamily<Item>& family, const std::string& name, const std::string& pictureFolder) {
+  Report(name + "_added", std::to_string(WaitFor([&] { return family.list.Count() == 1; }, 10000)));
+  XAuto_QueueMessageBoxAnswer(XC_MB_OK);
+  XAuto_Click(XAuto_FindElement(main, kStartButton));
+  XAuto_WaitIdle(main, 10000);
+  Report(name + "_ended", std::to_string(WaitFor([] { return RunningBatchWorkers() == 0; }, 120000)));
+  XAuto_WaitIdle(main, 10000);
+
+  Item item = *family.list.ItemAt(1);
+  int row = item.common.treeItemId;
+  for (const char16_t* cell : {u"pos", u"state", u"zip", u"outsize"}) {
+    Report(name + "_" + WideToAnsi(cell), WideToAnsi(XAdTree_GetItemTextEx(family.adapter, row, cell)));
+  }
+  HELE tree = static_cast<HELE>(XC_GetObjectByID(main, family.treeId));
+  Report(name + "_bar", std::to_string(XAuto_GetPos(static_cast<HELE>(XTree_GetTemplateObject(tree, row, kRowProgressBar)))));
+  Report(name + "_output", item.settings.outputPath);
+  std::string picture = pictureFolder + "/zuvola_batch_" + name + ".png";
+  Report(name + "_picture_saved", std::to_string(XAuto_SaveWindowPng(main, AnsiToWide(picture).c_str())));
+}
+
+// Adds a file through the add button of the page chosen in the navigation, as the user does.
+void AddThroughPage(HWINDOW main, int navigationItem, int addButton, const std::string& path) {
+  XAuto_SelectTreeItem(XAuto_FindElement(main, kNavigationTree), navigationItem);
+  XAuto_WaitIdle(main, 10000);
+  XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(path).c_str());
+  XAuto_Click(XAuto_FindElement(main, addButton));
+  XAuto_WaitIdle(main, 10000);
+}
+
+void BatchScenario(const std::string& video, const std::string& picture, const std::string& pdf,
+                   const std::string& pictureFolder) {
+  HWINDOW welcome = nullptr;
+  WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); }, 40000);
+  Report("welcome_shown", std::to_string(welcome != nullptr));
+  XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(video).c_str());
+  XAuto_Click(XAuto_FindElement(welcome, kWelcomeAddFile));
+  HWINDOW main = nullptr;
+  WaitFor([&] { return (main = XAuto_FindWindow(u"main.xml")) != nullptr && XAuto_IsVisible(main); }, 20000);
+  XAuto_WaitIdle(main, 10000);
+  Report("page_after_welcome", PageState.pageName.Get());
+  RunPage(main, VideoFamily(), "video", pictureFolder);
+
+  AddThroughPage(main, 2, 42, picture);
+  RunPage(main, ImageFamily(), "image", pictureFolder);
+
+  AddThroughPage(main, 3, 65, pdf);
+  RunPage(main, PdfFamily(), "pdf", pictureFolder);
+
+  std::printf("done\n");
+  std::fflush(stdout);
+  XAuto_CloseWindow(main);
+}
+
+}  // namespace
+}  // namespace zuvola
+
+int main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  std::thread driver(zuvola::BatchScenario, std::string(argv[1]), std::string(argv[2]), std::string(argv[3]),
+                     std::string(argv[4]));
+  driver.detach();
+  return zuvola::ProgramEntry();
+}
