@@ -11,6 +11,7 @@
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
 #include "jobs_test_support.h"
+#include "pdf_samples.h"
 #include "main_window_fixture.h"
 #include "tasks/item_making.h"
 
@@ -169,7 +170,7 @@ TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
 }
 
 TEST_F(BatchTest, APdfBatchMakesASmallerFileAndShowsItsResults) {
-  ASSERT_TRUE(testing::MakePhotoPdf(scratch / "doc.pdf"));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "doc.pdf", testing::ImagePdf(400, 400)));
   ChoosePage(3);
   AppendItems(PdfFamily(), {NewItem(scratch / "doc.pdf", NewPdfItem)});
   PressStart();
