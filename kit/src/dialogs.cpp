@@ -77,6 +77,13 @@ bool AnswerPathFromQueue(int kind, const AnswerRef& answer, std::size_t index) {
   return true;
 }
 
+// Shows a dialog that blocks every window of the program, whichever thread owns it, until it closes. QDialog's
+// open() would make it modal to its owner window alone.
+void ShowToWholeProgram(QDialog* dialog) {
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+}
+
 // The kit's own file dialog; Qt wants the choice of the non-native dialog made before any other setting.
 QFileDialog* NewPathDialog(HWINDOW owner, const QString& title) {
   auto* dialog = new QFileDialog(OwnerWidget(owner), title);
@@ -92,7 +99,7 @@ void OpenPathDialog(QFileDialog* dialog, const AnswerRef& answer, std::size_t in
     if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
     answer->Give(0, chosen);
   });
-  dialog->open();
+  ShowToWholeProgram(dialog);
 }
 
 // Shows a message box whose buttons map to results; closing it gives the result of its escape button.
@@ -102,7 +109,6 @@ void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessag
   for (auto& [button, result] : buttons) set |= button;
   auto* box = new QMessageBox(icon, caption, text, set, owner);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  if (owner == nullptr) box->setWindowModality(Qt::ApplicationModal);
   QObject::connect(box, &QMessageBox::finished, box, [answer, index, buttons](int code) {
     int result = buttons.back().second;
     for (auto& [button, value] : buttons) {
@@ -111,7 +117,12 @@ void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessag
     if (index < Dialogs().records.size()) Dialogs().records[index].result = result;
     answer->Give(result, QString());
   });
-  box->open();
+  // A box without an owner stands for the whole program; one with an owner blocks that window.
+  if (owner == nullptr) {
+    ShowToWholeProgram(box);
+  } else {
+    box->open();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -39,6 +40,9 @@ class TreeViewport : public QWidget {
 struct BuildRecord {
   XC_TREE_ITEM item;
   HXCGUI tree;
+  HXCGUI row;
+  bool replacing = false;  // a refreshed row's new build, swapped in once its handlers have returned
+  std::shared_ptr<std::atomic<bool>> announced;
   std::vector<std::pair<int, HXCGUI>> objects;
 };
 
@@ -99,6 +103,8 @@ Tree::Tree(Window* window, Element* parent) : Element(XC_TREE, window, parent) {
 
 Tree::~Tree() {
   rows_.clear();
+  incoming_.clear();
+  retired_.clear();
   if (adapter_ != nullptr) adapter_->Unbind(handle());
 }
 
@@ -171,8 +177,69 @@ int Tree::RowOf(HXCGUI object) const {
 }
 
 void Tree::Refresh(int rowId) {
-  ReleaseRow(rowId);
+  auto shown = rows_.find(rowId);
+  if (shown == rows_.end()) {
+    Sync();
+    return;
+  }
+  // A build whose handlers have returned takes its place now, before its swap arrives: a row refreshed faster than
+  // the handlers' round trip would otherwise never show a new build.
+  auto waiting = incoming_.find(rowId);
+  if (waiting != incoming_.end() && waiting->second->announced->load()) {
+    SwapIn(rowId, waiting->second->handle());
+    shown = rows_.find(rowId);
+  }
+  auto next = std::make_unique<TreeRow>(this, rowId, shown->second->selectedLook);
+  next->view()->hide();
+  next->view()->setGeometry(shown->second->view()->geometry());
+  TreeRow& built = *next;
+  // An earlier build of the row that still waits for its handlers is released here: they find its objects gone.
+  incoming_[rowId] = std::move(next);
+  if (!Build(built)) SwapIn(rowId, built.handle());
   Sync();
+}
+
+void Tree::SwapIn(int rowId, HXCGUI row) {
+  auto next = incoming_.find(rowId);
+  if (next == incoming_.end() || next->second->handle() != row) return;  // an outdated build
+  auto shown = rows_.find(rowId);
+  if (shown == rows_.end()) {
+    incoming_.erase(next);
+    return;
+  }
+  // A button of the old row that the mouse holds down keeps the row until it is let go, so its click still lands.
+  const auto& objects = shown->second->objects.owned;
+  if (std::any_of(objects.begin(), objects.end(),
+                  [](const auto& object) { return (object->DrawState() & XC_BUTTON_STATE_DOWN) != 0; })) {
+    QTimer::singleShot(20, viewport_, [this, rowId, row] { SwapIn(rowId, row); });
+    return;
+  }
+  std::unique_ptr<TreeRow> old = std::move(shown->second);
+  shown->second = std::move(next->second);
+  incoming_.erase(next);
+  TreeRow& current = *shown->second;
+  current.view()->setGeometry(old->view()->geometry());
+  FillRow(current, true);
+  current.AdjustLayout();
+  current.view()->show();
+  old->view()->hide();
+
+  // Clicks on the old objects may still wait in the owner thread's queue, and their handlers ask which row the
+  // button belongs to. The old row goes once the owner has run everything queued before this point.
+  const auto& owner = window()->owner();
+  if (owner == nullptr) return;
+  HXCGUI tree = handle();
+  HXCGUI oldRow = old->handle();
+  retired_.push_back(std::move(old));
+  owner->Post([tree, oldRow] {
+    PostToKit([tree, oldRow] {
+      if (auto* self = Lookup<Tree>(tree)) self->ReleaseRetired(oldRow);
+    });
+  });
+}
+
+void Tree::ReleaseRetired(HXCGUI row) {
+  std::erase_if(retired_, [row](const auto& retired) { return retired->handle() == row; });
 }
 
 bool Tree::Select(int rowId, bool asUser) {
@@ -314,7 +381,7 @@ void Tree::Sync() {
     row.view()->setGeometry(0, RowTop(index, selectedIndex) - y, viewport_->width() - barWidth,
                             RowHeight(index, selectedIndex));
     if (isNew) {
-      Build(id);
+      Build(row);
     } else {
       // A row on screen whose cells changed shows them at once, without being built again.
       if (row.filledVersion != version) FillRow(row);
@@ -324,8 +391,8 @@ void Tree::Sync() {
   scrollBar_->raise();
 }
 
-void Tree::Build(int rowId) {
-  TreeRow& row = *rows_.at(rowId);
+bool Tree::Build(TreeRow& row) {
+  const int rowId = row.rowId;
   BuildRowObjects(row.selectedLook ? *selectedTemplate_ : *template_, row, row.objects);
   int depth = 0;
   if (adapter_ != nullptr) {
@@ -340,21 +407,32 @@ void Tree::Build(int rowId) {
 
   // The row's handlers learn of it with its objects and cells in place.
   std::vector<RegisteredHandler> handlers = HandlersFor(XE_TREE_TEMP_CREATE_END);
-  if (handlers.empty() || window()->owner() == nullptr) return;
+  if (handlers.empty() || window()->owner() == nullptr) return false;
   auto record = std::make_shared<BuildRecord>();
   record->item = XC_TREE_ITEM{rowId, depth};
   record->tree = handle();
+  record->row = row.handle();
+  auto next = incoming_.find(rowId);
+  record->replacing = next != incoming_.end() && next->second.get() == &row;
   record->objects = row.objects.byId;
+  record->announced = row.announced;
   window()->owner()->Post([record, handlers = std::move(handlers)] {
     // Cells written after the build and before this moment (the rest of a rebuild on this thread) show in the
     // row's objects before its handlers read them.
     OnKit([&record] {
-      if (auto* tree = Lookup<Tree>(record->tree)) tree->ShowNewCells(record->item.nID);
+      if (auto* tree = Lookup<Tree>(record->tree)) tree->ShowNewCells(record->row);
     });
     buildsRunning.push_back(record.get());
     InvokeHandlers(record->tree, EventShape::Pointer, handlers, reinterpret_cast<std::intptr_t>(&record->item));
     buildsRunning.pop_back();
+    record->announced->store(true);
+    if (record->replacing) {
+      PostToKit([tree = record->tree, id = record->item.nID, row = record->row] {
+        if (auto* self = Lookup<Tree>(tree)) self->SwapIn(id, row);
+      });
+    }
   });
+  return true;
 }
 
 void Tree::FillRow(TreeRow& row, bool onlyIfChanged) {
@@ -375,14 +453,20 @@ void Tree::FillRow(TreeRow& row, bool onlyIfChanged) {
   }
 }
 
-void Tree::ShowNewCells(int rowId) {
-  auto found = rows_.find(rowId);
-  if (found != rows_.end()) FillRow(*found->second, true);
+void Tree::ShowNewCells(HXCGUI row) {
+  auto* built = Lookup<TreeRow>(row);
+  if (built != nullptr && built->tree() == this) FillRow(*built, true);
 }
 
-void Tree::ReleaseRow(int rowId) { rows_.erase(rowId); }
+void Tree::ReleaseRow(int rowId) {
+  incoming_.erase(rowId);
+  rows_.erase(rowId);
+}
 
-void Tree::ReleaseAll() { rows_.clear(); }
+void Tree::ReleaseAll() {
+  incoming_.clear();
+  rows_.clear();
+}
 
 int Tree::RowState(const TreeRow& row) const {
   if (row.rowId == selectedId_) return XC_TREE_ITEM_STATE_SELECT;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,8 @@ class TreeRow : public Element {
   int depth = 0;
   unsigned filledVersion = 0;  // the version of the cells the objects show
   const bool selectedLook;  // built from the selected-row template
+  // Set on the owner thread once the row-created handlers of this build have returned.
+  std::shared_ptr<std::atomic<bool>> announced = std::make_shared<std::atomic<bool>>(false);
   RowObjects objects;
 
   void PaintBackground(QPainter& painter) override;
@@ -62,6 +65,8 @@ class Tree : public Element, public AdapterView {
   void DeleteAll();
   HXCGUI TemplateObject(int rowId, int objectId) const;
   int RowOf(HXCGUI object) const;
+  // Builds the row again. While the new objects wait for their row-created handlers, the old ones stay shown and
+  // answer the user, so no click falls into a row whose buttons have no handlers yet.
   void Refresh(int rowId);
   // From code no event; as the user XE_TREE_SELECT follows a change.
   bool Select(int rowId, bool asUser);
@@ -79,7 +84,11 @@ class Tree : public Element, public AdapterView {
   void ScheduleSync();
   void Wheel(int delta);
   // Shows the cells written since the row's objects were filled (a row built while its cells were being written).
-  void ShowNewCells(int rowId);
+  void ShowNewCells(HXCGUI row);
+  // The row-created handlers of a refreshed row's new build have returned: the build takes the old one's place.
+  void SwapIn(int rowId, HXCGUI row);
+  // The owner thread has run every event raised on a replaced row: its objects go.
+  void ReleaseRetired(HXCGUI row);
 
   // For the rows.
   int RowState(const TreeRow& row) const;
@@ -92,7 +101,8 @@ class Tree : public Element, public AdapterView {
   int RowTop(int index, int selectedIndex) const;
   int RowHeight(int index, int selectedIndex) const;
   int IndexAt(int y, int selectedIndex) const;
-  void Build(int rowId);
+  // Builds the row's objects and announces them; false when no handler is there to hear of it.
+  bool Build(TreeRow& row);
   void FillRow(TreeRow& row, bool onlyIfChanged = false);
   void ReleaseRow(int rowId);
   void ReleaseAll();
@@ -111,6 +121,10 @@ class Tree : public Element, public AdapterView {
   QPointer<QWidget> viewport_;
   QScrollBar* scrollBar_ = nullptr;
   std::unordered_map<int, std::unique_ptr<TreeRow>> rows_;
+  // Refreshed rows' new builds, hidden until their handlers ran, and replaced rows, hidden until the owner thread
+  // has run the events raised on them before the swap.
+  std::unordered_map<int, std::unique_ptr<TreeRow>> incoming_;
+  std::vector<std::unique_ptr<TreeRow>> retired_;
 };
 
 }  // namespace zuvola::kit

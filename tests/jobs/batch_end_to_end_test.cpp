@@ -13,6 +13,7 @@
 
 #include "common/text_helpers.h"
 #include "jobs_test_support.h"
+#include "pdf_samples.h"
 #include "platform/process.h"
 
 namespace zuvola::testing {
@@ -67,7 +68,7 @@ TEST(ZuvolaBatches, CompressAVideoAPictureAndAPdfFromTheWindows) {
   const std::string video = media / "假期 clip.mp4", picture = media / "photo 1.png", pdf = media / "report.pdf";
   ASSERT_TRUE(MakeClip(video, 3));
   ASSERT_TRUE(MakePicture(picture));
-  ASSERT_TRUE(MakePhotoPdf(pdf));
+  ASSERT_TRUE(platform::WriteWholeFile(pdf, ImagePdf(400, 400)));
 
   int exitCode = -1;
   Findings findings = RunDriver(program.path(), {"jobs_batch_driver", video, picture, pdf, ZUVOLA_TEST_BIN_DIR}, 240,

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -83,41 +82,6 @@ inline bool MakeClip(const std::string& path, int seconds, const std::string& si
 inline bool MakePicture(const std::string& path, const std::string& size = "640x480") {
   return RunProgram(ConverterPath(Converter::Magick),
                     {"convert", "-seed", "7", "-size", size, "plasma:fractal", std::string("png:") + path}) == 0;
-}
-
-// A PDF of one page filled by an uncompressed picture of smooth colour waves: much for PdfTool to make smaller.
-inline bool MakePhotoPdf(const std::string& path, int side = 400) {
-  std::string pixels;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      pixels += static_cast<char>(128 + 127 * std::sin(x / 23.0));
-      pixels += static_cast<char>(128 + 127 * std::sin(y / 17.0));
-      pixels += static_cast<char>(128 + 127 * std::sin((x + y) / 31.0));
-    }
-  }
-  std::string size = std::to_string(side);
-  std::string content = "q " + size + " 0 0 " + size + " 0 0 cm /Im1 Do Q";
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + " " + size +
-          "] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /XObject /Subtype /Image /Width " + size + " /Height " + size +
-          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(pixels.size()) + " >>\nstream\n" +
-          pixels + "\nendstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::string table = "xref\n0 6\n0000000000 65535 f \n";
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-    table += entry;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::string tableOffset = std::to_string(pdf.size());
-  pdf += table + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + tableOffset + "\n%%EOF\n";
-  return platform::WriteWholeFile(path, pdf);
 }
 
 }  // namespace zuvola::testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 #include <utility>
@@ -106,15 +107,18 @@ struct Seen {
   std::vector<int> built;                  // row ids of XE_TREE_TEMP_CREATE_END, in order
   std::vector<std::pair<int, int>> events; // (event, value) of selections and combo choices
   std::vector<HXCGUI> clicked;             // buttons whose click reached OnDeleteClick
+  std::vector<int> clickedRows;            // the row each of those buttons belonged to, asked in the handler
   HELE tree = nullptr;
   bool bindDelete = true;
   std::vector<std::string> failures;       // template objects missing or of the wrong kind
   std::vector<std::string> idTexts;        // what each build's RowItemIdText showed to its handler
 };
 Seen seen;
+std::atomic<int> buildsAnnounced{0};  // XE_TREE_TEMP_CREATE_END handlers run, for a worker on another thread
 
 int OnDeleteClick(HELE button, BOOL*) {
   seen.clicked.push_back(button);
+  seen.clickedRows.push_back(XTree_GetItemIDFromHXCGUI(seen.tree, button));
   return 0;
 }
 
@@ -136,6 +140,7 @@ int OnRowBuilt(void* item, BOOL*) {
   if (seen.bindDelete) {
     XEle_RegEventC1(XTree_GetTemplateObject(seen.tree, row, 9), XE_BNCLICK, reinterpret_cast<void*>(OnDeleteClick));
   }
+  buildsAnnounced.fetch_add(1);
   return 0;
 }
 
@@ -264,6 +269,42 @@ TEST_F(KitTrees, AHandlerOfAnOutdatedBuildCannotBindTheNewObjects) {
   ASSERT_TRUE(XAuto_ClickTreeObject(tree, row, 9));
   Idle();
   EXPECT_EQ(seen.clicked.size(), 1u);
+}
+
+TEST_F(KitTrees, ClicksOnARowThatAWorkerKeepsRefreshingAllReachAHandlerOfThatRow) {
+  int row = AppendTaskRow(adapter, 1, "item-1");
+  Idle();
+  // A refresh and a click before this thread has run the new build's handler: the click lands on the old button.
+  XTree_RefreshItem(tree, row);
+  ASSERT_TRUE(XAuto_ClickTreeObject(tree, row, 9));
+  Idle();
+  EXPECT_EQ(seen.clickedRows, std::vector<int>{row});
+  EXPECT_TRUE(seen.failures.empty()) << seen.failures.size();
+
+  // A worker rebuilds the row as a batch's progress does, each time once the last build was announced, while this
+  // thread clicks and runs its handlers.
+  seen.clicked.clear();
+  seen.clickedRows.clear();
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load()) {
+      int announced = buildsAnnounced.load();
+      XTree_RefreshItem(tree, row);
+      while (!stop.load() && buildsAnnounced.load() == announced) std::this_thread::yield();
+    }
+  });
+  constexpr std::size_t kClicks = 400;
+  std::size_t clicks = 0;
+  for (; clicks < kClicks && XAuto_ClickTreeObject(tree, row, 9); ++clicks) XC_ProcessMessages();
+  stop.store(true);
+  worker.join();
+  Idle();
+  EXPECT_EQ(clicks, kClicks);
+  EXPECT_EQ(seen.clicked.size(), kClicks);
+  EXPECT_EQ(seen.clickedRows, std::vector<int>(kClicks, row));
+  // The row was built again and swapped in during the clicks, not held back until they ended.
+  EXPECT_GT(std::set<HXCGUI>(seen.clicked.begin(), seen.clicked.end()).size(), 1u);
+  EXPECT_TRUE(seen.failures.empty()) << seen.failures.size() << " of " << seen.built.size();
 }
 
 TEST_F(KitTrees, OnlyTheRowsOnScreenHaveObjectsWhileScrolling) {

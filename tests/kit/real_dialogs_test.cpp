@@ -1,0 +1,91 @@
+// Dialogs on an X server (run under xvfb-run): while a file dialog, a folder browser or an owner-less message box is
+// open, a real click on another window of the program reaches no handler; once it is closed, the same click does.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "kit_test_support.h"
+
+namespace zuvola::kit_test {
+namespace {
+
+std::atomic<int> clicks{0};
+
+int OnAddClick(BOOL*) {
+  clicks.fetch_add(1);
+  return 0;
+}
+
+void Xdotool(const std::string& arguments) {
+  std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  // The other window is large and the host, shown after it, covers its top-left corner only: the dialogs stand
+  // over the host or in the middle of the screen, and the click goes to the other window's far corner.
+  HWINDOW other = XC_LoadLayout(W(LayoutPath("other_window.xml")).c_str(), nullptr);
+  HWINDOW host = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(host, nullptr);
+  XEle_RegEventC(XC_GetObjectByID(other, 1), XE_BNCLICK, reinterpret_cast<void*>(OnAddClick));
+  XWnd_ShowWindow(other, SW_SHOW);
+  XWnd_ShowWindow(host, SW_SHOW);
+  XC_WaitMessages(300);
+  ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+  const RECT frame = RectOf(other);
+  const RECT hostFrame = RectOf(host);
+  const std::string farCorner = Point(frame.right - 50, frame.bottom - 50);
+  const std::string overHost = Point((hostFrame.left + hostFrame.right) / 2, (hostFrame.top + hostFrame.bottom) / 2);
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // opens the dialog on this thread and returns when it is closed
+    std::string where;           // a point inside the open dialog
+  };
+  const Case cases[] = {
+      {"file dialog", [&] { XC_OpenFileDialog(host, W("视频文件|*.mp4").c_str(), u""); }, overHost},
+      {"folder browser", [&] { XC_BrowseForFolder(host, W("请选择文件夹").c_str(), FALSE); }, overHost},
+      {"owner-less box", [] { XC_SystemMessageBox(W("请稍候").c_str(), W("信息：").c_str(), MB_OK); }, Point(640, 512)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks.store(0);
+    const int before = XAuto_GetDialogCount();
+    // A helper clicks the other window while this thread waits in the dialog and runs its own kit messages, then
+    // closes the dialog with the escape key once a click on it has given it the keyboard.
+    std::thread helper([&] {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (XAuto_GetDialogCount() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      Xdotool("sleep 0.3 mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.3");
+      XAuto_WaitIdle(nullptr, 5000);
+      Xdotool("mousemove " + c.where + " sleep 0.1 click 1 sleep 0.2 key Escape sleep 0.2");
+    });
+    c.open();
+    helper.join();
+    ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+    EXPECT_EQ(clicks.load(), 0);
+
+    // With the dialog gone, the same click reaches the handler.
+    Xdotool("mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.2");
+    XC_WaitMessages(100);
+    ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+    EXPECT_EQ(clicks.load(), 1);
+  }
+  XAuto_CloseWindow(host);
+  XAuto_CloseWindow(other);
+}
+
+}  // namespace
+}  // namespace zuvola::kit_test
