@@ -10,9 +10,6 @@
 // Run by hand: build/bench/jobs_batch_bench
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,12 +32,12 @@
 #include "tasks/list_family.h"
 #include "tasks/task_state.h"
 #include "xcgui_automation.h"
-
-extern char** environ;
+#include "quiet_run.h"
 
 namespace {
 
 using namespace zuvola;
+using zuvola::bench::RunQuietly;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStartButton = 27;
@@ -48,24 +45,6 @@ constexpr int kNavigationTree = 5;
 constexpr int kRounds = 3;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Runs a program with its output thrown away and waits for it.
-bool RunQuietly(const std::string& executable, std::vector<std::string> arguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  bool started = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (started) waitpid(pid, &status, 0);
-  return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The kit's session with the main window, on a thread that plays the program's start-up thread.
 class MainWindowSession {

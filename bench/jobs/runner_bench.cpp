@@ -9,10 +9,7 @@
 // pipe as fast as the tool fills it rather than hold the tool up between reads.
 // Run by hand: build/bench/jobs_runner_bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,10 +23,11 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-
-extern char** environ;
+#include "quiet_run.h"
 
 namespace {
+
+using zuvola::bench::RunQuietly;
 
 using zuvola::Converter;
 using zuvola::PathRole;
@@ -44,24 +42,6 @@ double CpuSeconds(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// Runs a program with its output thrown away and waits for it.
-void RunQuietly(const std::string& executable, const std::vector<std::string>& arguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);  // as the runner gives its tools
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
 }
 
 // The generated clips and the video lines that compress them, made once.

@@ -34,30 +34,10 @@ const WorkerMembers<VideoItem> kVideoWorker{VideoFamily, Converter::Ffmpeg, Redr
 const WorkerMembers<ImageItem> kImageWorker{ImageFamily, Converter::Magick, RedrawImageListTree, false, false, false};
 const WorkerMembers<PdfItem> kPdfWorker{PdfFamily, Converter::PdfTool, RedrawPdfListTree, true, false, true};
 
-// One job of a batch as its builder prepared it. The worker runs these copies: an option panel that writes its
-// working copy back over an item during the batch changes neither the line being run nor the files measured.
-struct Job {
-  int position = 0;
-  std::string itemId;
-  std::string toolArguments;
-  JobFiles files;
-};
-
-template <typename Item>
-std::vector<Job> JobsOf(const TaskList<Item>& list) {
-  std::vector<Job> jobs;
-  int position = 0;
-  for (const Item& item : list.Snapshot()) {
-    jobs.push_back({++position, item.common.itemId, item.toolArguments,
-                    {item.settings.sourcePath, item.settings.outputPath}});
-  }
-  return jobs;
-}
-
 // Changes the job's item under its list's lock: the item at the job's position when it is still the job's, else
 // the item with the job's id wherever it now is.
 template <typename Item>
-void ChangeJobItem(TaskList<Item>& list, const Job& job, const std::function<void(TaskCommon&)>& change) {
+void ChangeJobItem(TaskList<Item>& list, const BatchJob& job, const std::function<void(TaskCommon&)>& change) {
   bool done = false;
   list.UpdateAt(job.position, [&](Item& item) {
     if (item.common.itemId != job.itemId) return;
@@ -77,7 +57,7 @@ void SetCell(HXCGUI adapter, int row, const char16_t* key, const std::string& te
 // takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
 // while the kit works.
 template <typename Item>
-void UpdateRow(const WorkerMembers<Item>& members, const Job& job) {
+void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
   const ListFamily<Item>& family = members.family();
   std::optional<TaskCommon> common;
   ChangeJobItem(family.list, job, [&](TaskCommon& itemCommon) { common = itemCommon; });
@@ -93,11 +73,11 @@ void UpdateRow(const WorkerMembers<Item>& members, const Job& job) {
 }
 
 // The video job whose ffmpeg the calling worker thread is running; OnVideoProgress runs on that thread.
-thread_local const Job* currentVideoJob = nullptr;
+thread_local const BatchJob* currentVideoJob = nullptr;
 
 // Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
 template <typename Item>
-void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const Job& job) {
+void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& job) {
   TaskList<Item>& list = members.family().list;
   ChangeJobItem(list, job, [](TaskCommon& common) { common.progress = 10; });
   if (members.rowShowsTenWhileRunning) UpdateRow(members, job);
@@ -109,11 +89,9 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
 }
 
 template <typename Item>
-void RunBatch(const WorkerMembers<Item>& members) {
-  // The batch's items are those its builder prepared; the count is taken once, here.
-  std::vector<Job> jobs = JobsOf(members.family().list);
+void RunBatch(const WorkerMembers<Item>& members, const std::vector<BatchJob>& jobs) {
   std::string tool = ConverterPath(members.converter);
-  for (const Job& job : jobs) {
+  for (const BatchJob& job : jobs) {
     if constexpr (std::is_same_v<Item, VideoItem>) {
       PageState.currentIndex = job.position;
       currentVideoJob = &job;
@@ -135,20 +113,19 @@ std::atomic<int> runningWorkers{0};
 
 }  // namespace
 
-void RunVideoBatch() { RunBatch(kVideoWorker); }
-void RunImageBatch() { RunBatch(kImageWorker); }
-void RunPdfBatch() { RunBatch(kPdfWorker); }
+void RunVideoBatch(const std::vector<BatchJob>& jobs) { RunBatch(kVideoWorker, jobs); }
+void RunImageBatch(const std::vector<BatchJob>& jobs) { RunBatch(kImageWorker, jobs); }
+void RunPdfBatch(const std::vector<BatchJob>& jobs) { RunBatch(kPdfWorker, jobs); }
 
 void OnVideoProgress(int itemIndex, const std::string& status, const std::string& time, const std::string& duration) {
   // The report belongs to the job this thread runs; a call from elsewhere takes the files the item names.
-  Job job;
+  BatchJob job;
   if (currentVideoJob != nullptr && currentVideoJob->position == itemIndex) {
     job = *currentVideoJob;
   } else {
     std::optional<VideoItem> item = VideoTaskList.ItemAt(itemIndex);
     if (!item) return;
-    job = {itemIndex, item->common.itemId, item->toolArguments,
-           {item->settings.sourcePath, item->settings.outputPath}};
+    job = JobOf(itemIndex, *item);
   }
   bool changed = false;
   ChangeJobItem(VideoTaskList, job, [&](TaskCommon& common) {
@@ -172,10 +149,10 @@ std::intptr_t RedrawPdfListTree(std::intptr_t) {
   return 0;
 }
 
-void StartBatchWorker(void (*worker)()) {
+void StartBatchWorker(void (*worker)(const std::vector<BatchJob>&), std::vector<BatchJob> jobs) {
   ++runningWorkers;
-  std::thread([worker] {
-    worker();
+  std::thread([worker, jobs = std::move(jobs)] {
+    worker(jobs);
     --runningWorkers;
   }).detach();
 }

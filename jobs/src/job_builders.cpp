@@ -1,5 +1,8 @@
 #include "jobs/job_builders.h"
 
+#include <utility>
+#include <vector>
+
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
@@ -25,18 +28,22 @@ BuilderControls ReadBuilderControls() {
 }
 
 template <typename Item>
-void BuildCommandLines(const ListFamily<Item>& family, void (*worker)()) {
+void BuildCommandLines(const ListFamily<Item>& family, void (*worker)(const std::vector<BatchJob>&)) {
   // The working copy counts for checked items only while it holds an item of this list.
   Item options = family.currentOptions.Get();
   bool optionsOfThisList = !options.common.itemId.empty() && family.list.FindById(options.common.itemId) > 0;
 
+  // The count is taken once; the worker gets each item's job as it is prepared here.
   int count = family.list.Count();
+  std::vector<BatchJob> jobs;
   for (int position = 1; position <= count; ++position) {
     BuilderControls controls = ReadBuilderControls();
-    family.list.UpdateAt(position,
-                         [&](Item& item) { PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr); });
+    family.list.UpdateAt(position, [&](Item& item) {
+      PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr);
+      jobs.push_back(JobOf(position, item));
+    });
   }
-  StartBatchWorker(worker);
+  StartBatchWorker(worker, std::move(jobs));
 }
 
 }  // namespace

@@ -20,20 +20,30 @@ std::string ChooseFolder() {
   return WideToAnsi(XC_BrowseForFolder(MainWindow, AnsiToWide("请设置文件路径").c_str(), TRUE));
 }
 
-// The output folder rule over the two controls as they are now; the user may change them while a folder is
-// listed, so they are read anew for every file.
-std::string OutputFolderFromControls(const std::string& path) {
-  bool sameFolder = XBtn_IsCheck(XC_GetObjectByID(MainWindow, kSameFolderCheck)) == 1;
-  std::string editText;
-  HELE edit = XC_GetObjectByID(MainWindow, kOutputFolderEdit);
-  int length = XRichEdit_GetTextLength(edit);
-  if (length > 0) {
-    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
-    XRichEdit_GetText(edit, buffer.data(), length + 1);
-    editText = WideToAnsi(buffer.c_str());
+// The output folder rule over the two controls as they are now. The user may change them while a folder is
+// listed, so their values are read anew for every file; the controls themselves are looked up once per add.
+class OutputFolderControls {
+ public:
+  OutputFolderControls()
+      : sameFolderCheck_(XC_GetObjectByID(MainWindow, kSameFolderCheck)),
+        outputFolderEdit_(XC_GetObjectByID(MainWindow, kOutputFolderEdit)) {}
+
+  std::string OutputFolderFor(const std::string& path) const {
+    bool sameFolder = XBtn_IsCheck(sameFolderCheck_) == 1;
+    std::string editText;
+    int length = sameFolder ? 0 : XRichEdit_GetTextLength(outputFolderEdit_);
+    if (length > 0) {
+      std::u16string buffer(static_cast<std::size_t>(length) + 1, u'\0');
+      XRichEdit_GetText(outputFolderEdit_, buffer.data(), length + 1);
+      editText = WideToAnsi(buffer.c_str());
+    }
+    return zuvola::OutputFolderFor(path, sameFolder, editText);
   }
-  return OutputFolderFor(path, sameFolder, editText);
-}
+
+ private:
+  HELE sameFolderCheck_;
+  HELE outputFolderEdit_;
+};
 
 template <typename Item>
 void AddFromFolder(const ListFamily<Item>& family) {
@@ -42,6 +52,7 @@ void AddFromFolder(const ListFamily<Item>& family) {
   std::string folder = ChooseFolder();
   if (folder.empty()) return;
 
+  OutputFolderControls controls;
   int found = 0;
   std::vector<std::string> names;
   for (const char* pattern : family.folderPatterns) {
@@ -51,7 +62,7 @@ void AddFromFolder(const ListFamily<Item>& family) {
     // appending process no messages, and the list's lock makes each append whole, whatever ran while the folder
     // was listed.
     for (const std::string& path : names) {
-      std::string outputPath = family.folderSetsOutputPath ? OutputFolderFromControls(path) : std::string();
+      std::string outputPath = family.folderSetsOutputPath ? controls.OutputFolderFor(path) : std::string();
       AppendNewItem(family, path, family.folderMeasurement, probe ? &*probe : nullptr, outputPath);
     }
   }

@@ -29,7 +29,8 @@ void ParseLine(const std::string& line, ShellRun& run) {
 
 }  // namespace
 
-ProgramFolder::ProgramFolder(const std::string& settings, bool withUpdater) {
+ProgramFolder::ProgramFolder(const std::string& settings, bool withUpdater, const std::string& driver)
+    : driver_(driver) {
   root_ = fs::temp_directory_path() / ("zuvola shell " + std::to_string(getpid()) + "-" +
                                        std::to_string(++folderCounter));
   folder_ = root_ + "/程序 目录";
@@ -38,7 +39,7 @@ ProgramFolder::ProgramFolder(const std::string& settings, bool withUpdater) {
   fs::create_directories(workingFolder_);
   const fs::path dist = ZUVOLA_DIST_DIR;
   const fs::path tests = ZUVOLA_TEST_BIN_DIR;
-  fs::copy_file(tests / "shell_driver", fs::path(folder_) / "shell_driver");
+  fs::copy_file(tests / driver_, fs::path(folder_) / driver_);
   if (withUpdater) fs::copy_file(tests / "stand_in_up", fs::path(folder_) / "up");
   for (const char* shared : {"XCGUI.so", "布局文件", "资源文件"}) {
     fs::create_symlink(dist / shared, fs::path(folder_) / shared);
@@ -54,7 +55,7 @@ ProgramFolder::~ProgramFolder() {
 ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extra, bool waitForEnd,
                             int timeoutSeconds) {
   platform::ProcessStart start;
-  start.executable = folder_ + "/shell_driver";
+  start.executable = folder_ + "/" + driver_;
   start.arguments = {start.executable, scenario, extra};
   start.workingFolder = workingFolder_;
   start.captureOutput = true;

@@ -18,8 +18,9 @@ struct ShellRun {
 class ProgramFolder {
  public:
   // A fresh program folder (with blanks in its path) holding the driver, the kit, the layouts and pictures, and
-  // the stand-in updater when withUpdater is set; settings is written as its settings.ini.
-  ProgramFolder(const std::string& settings, bool withUpdater = true);
+  // the stand-in updater when withUpdater is set; settings is written as its settings.ini. driver names the driver
+  // program among the test programs.
+  ProgramFolder(const std::string& settings, bool withUpdater = true, const std::string& driver = "shell_driver");
   ~ProgramFolder();
 
   const std::string& Path() const { return folder_; }
@@ -38,6 +39,7 @@ class ProgramFolder {
   std::string root_;
   std::string folder_;
   std::string workingFolder_;
+  std::string driver_;
 };
 
 }  // namespace zuvola::shell_test

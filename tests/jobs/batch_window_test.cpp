@@ -108,11 +108,13 @@ class BatchTest : public MainWindowFixture {
   ScratchFolder scratch;
 };
 
-TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItem) {
+TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastAFailedOne) {
   ASSERT_TRUE(MakeClip(scratch / "one.mp4", 3));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.mp4", std::string(8192, 'x')));
   ASSERT_TRUE(MakeClip(scratch / "two 二.mov", 2));
   ChoosePage(1);
-  AppendItems(VideoFamily(), {NewItem(scratch / "one.mp4", NewVideoItem), NewItem(scratch / "two 二.mov", NewVideoItem)});
+  AppendItems(VideoFamily(), {NewItem(scratch / "one.mp4", NewVideoItem), NewItem(scratch / "corrupt.mp4", NewVideoItem),
+                              NewItem(scratch / "two 二.mov", NewVideoItem)});
 
   PressStart();
   // The first item's progress, as the worker writes it, never goes back.
@@ -125,7 +127,7 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItem) {
   WaitForBatchEnd();
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
 
-  for (int position : {1, 2}) {
+  for (int position : {1, 3}) {
     VideoItem item = *VideoTaskList.ItemAt(position);
     const std::string& output = item.settings.outputPath;
     EXPECT_EQ(output, position == 1 ? scratch / "one_new.mp4" : scratch / "two 二_new.mp4");
@@ -133,9 +135,14 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItem) {
     EXPECT_LT(platform::FileSize(output), platform::FileSize(item.settings.sourcePath));
     ExpectRow(VideoFamily(), position, "100", "任务完成", SavedOf(item.settings.sourcePath, output), SizeOf(output));
   }
+  // ffmpeg ended without its end cue: the row keeps the last status it reported, and shows no result.
+  VideoItem failed = *VideoTaskList.ItemAt(2);
+  EXPECT_NE(failed.common.statusText, "任务完成");
+  EXPECT_LT(failed.common.progress, 100);
+  EXPECT_EQ(Cell(VideoListAdapter, failed.common.treeItemId, u"zip"), "未知");
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
   EXPECT_EQ(WorkState.Get(), kWorkIdle);
-  EXPECT_EQ(PageState.currentIndex.load(), 2);
+  EXPECT_EQ(PageState.currentIndex.load(), 3);
 }
 
 TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -109,11 +110,27 @@ void MainWindowFixture::AddFolderThroughButton(const std::string& folder) {
   WaitIdle();
 }
 
+namespace {
+
+std::atomic<bool> welcomePainted{false};
+
+int OnWelcomePaintedForTest(BOOL*) {
+  welcomePainted = true;
+  return 0;
+}
+
+}  // namespace
+
 HWINDOW MainWindowFixture::StartWelcomeWindow() {
   welcomeThread_ = std::thread(RunWelcomeWindow);
   HWINDOW welcome = nullptr;
   WaitUntil([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr; });
-  WaitIdle();
+  // The window's own start hides it just before its loop. Its painted event runs only in that loop, so once it
+  // has run, the window's thread is past the hiding and a show is the last word.
+  welcomePainted = false;
+  XWnd_RegEventC(welcome, XWM_WINDPROC_PAINT_END, reinterpret_cast<void*>(OnWelcomePaintedForTest));
+  XWnd_ShowWindow(welcome, SW_SHOW);
+  WaitUntil([] { return welcomePainted.load(); });
   XWnd_ShowWindow(welcome, SW_SHOW);
   WaitIdle();
   return welcome;

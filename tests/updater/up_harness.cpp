@@ -77,27 +77,27 @@ UpRun::UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args
   start.noInput = true;
   platform::StartedProcess started = platform::StartProcess(start);
   processId_ = started.processId;
-  outputFd_ = started.outputFd;
   if (processId_ == 0) {
-    closed_ = true;
+    output_->closed = true;
     return;
   }
-  reader_ = std::thread([this] {
+  reader_ = std::thread([output = output_, fd = started.outputFd] {
     std::string pending;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = read(outputFd_, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
       if (got < 0) continue;
       pending.append(buffer, static_cast<std::size_t>(got));
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(output->mutex);
       for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-        lines_.push_back(pending.substr(0, end));
+        output->lines.push_back(pending.substr(0, end));
       }
-      changed_.notify_all();
+      output->changed.notify_all();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    changed_.notify_all();
+    close(fd);
+    std::lock_guard<std::mutex> lock(output->mutex);
+    output->closed = true;
+    output->changed.notify_all();
   });
 }
 
@@ -106,33 +106,30 @@ UpRun::~UpRun() {
     platform::EndProcess(processId_);
     platform::WaitForExit(processId_);
   }
-  if (reader_.joinable()) {
-    // A process that the updater started may still hold the output open; it ends with the folder's removal at the
-    // latest, but the reader is not waited for beyond a moment.
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return closed_; })) {
-      lock.unlock();
-      reader_.detach();
-    } else {
-      lock.unlock();
-      reader_.join();
-    }
+  if (!reader_.joinable()) return;
+  // A process that the updater started may still hold the output open: the reader is then left to finish alone.
+  std::unique_lock<std::mutex> lock(output_->mutex);
+  bool closed = output_->changed.wait_for(lock, std::chrono::seconds(10), [this] { return output_->closed; });
+  lock.unlock();
+  if (closed) {
+    reader_.join();
+  } else {
+    reader_.detach();
   }
-  if (outputFd_ >= 0 && closed_) close(outputFd_);
 }
 
 bool UpRun::WaitForLine(const std::string& line, int seconds) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end() || closed_;
-  }) && std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+  std::unique_lock<std::mutex> lock(output_->mutex);
+  auto seen = [&] { return std::find(output_->lines.begin(), output_->lines.end(), line) != output_->lines.end(); };
+  output_->changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return seen() || output_->closed; });
+  return seen();
 }
 
 bool UpRun::WaitForEnd(int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_until(lock, deadline, [this] { return closed_; })) return false;
+    std::unique_lock<std::mutex> lock(output_->mutex);
+    if (!output_->changed.wait_until(lock, deadline, [this] { return output_->closed; })) return false;
   }
   while (!reaped_ && std::chrono::steady_clock::now() < deadline) {
     reaped_ = platform::TryReap(processId_, exitCode_);
@@ -142,8 +139,8 @@ bool UpRun::WaitForEnd(int seconds) {
 }
 
 std::vector<std::string> UpRun::Lines() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lines_;
+  std::lock_guard<std::mutex> lock(output_->mutex);
+  return output_->lines;
 }
 
 std::vector<std::string> UpRun::Values(const std::string& key) const {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,15 +56,19 @@ class UpRun {
   int ExitCode() const { return exitCode_; }
 
  private:
+  // What the reader thread gathers. It is shared with that thread, which may outlive the run when a process the
+  // updater started keeps the output open.
+  struct Output {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool closed = false;
+  };
   int processId_ = 0;
-  int outputFd_ = -1;
   int exitCode_ = -1;
   bool reaped_ = false;
-  bool closed_ = false;
+  std::shared_ptr<Output> output_ = std::make_shared<Output>();
   std::thread reader_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
 };
 
 // A file the update server offers.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "platform/ascii.h"
@@ -79,6 +81,26 @@ TEST(UpProgram, ThreeFilesAreDownloadedCheckedAndInstalledWhileTheTotalBarMovesB
   EXPECT_EQ(requests[1].path, "/files/0");
   EXPECT_EQ(requests[1].Header("Referer"), "/");
   EXPECT_EQ(requests[1].Header("Accept"), "*/*");
+}
+
+TEST(UpProgram, AYesToTheRestartStartsTheMainProgramPathAsOneProgramWithoutAShell) {
+  UpdateServer server({{"/a.txt", "a"}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // The program folder's name holds a blank; a shell or a split would start something else or nothing.
+  folder.WriteFile("/Zuvola", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/restarted\"\n");
+  chmod((folder.Path() + "/Zuvola").c_str(), 0755);
+  UpRun run(folder, {kKey + "||0|0|" + folder.Path() + "/Zuvola"}, "6,6");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, kRestartQuestion}));
+  EXPECT_EQ(run.Values("ended"), std::vector<std::string>{"program"});
+  std::string restarted;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(platform::ReadWholeFile(folder.Path() + "/restarted", restarted) && !restarted.empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(restarted, "0\n");
 }
 
 TEST(UpProgram, PathsLeadingOutOfTheProgramFolderAndAWrongDigestAreRefusedAndReported) {

@@ -1,10 +1,12 @@
 // Installing a downloaded file into the program folder without ever writing outside it or leaving a half-written
 // program file in place.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/text_helpers.h"

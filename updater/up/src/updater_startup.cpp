@@ -1,15 +1,14 @@
 #include "up/updater_startup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/process_helpers.h"
 #include "common/wide_text.h"
 #include "kit/library_file.h"
 #include "platform/instance_lock.h"

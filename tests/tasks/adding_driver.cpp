@@ -1,0 +1,90 @@
+// Runs Zuvola exactly as the program does (ProgramEntry on the first thread) while a second thread adds files as a
+// user would: the welcome window's add-file button with a real video, then a folder on the image page. Arguments:
+// the video and the picture folder; the main window is saved as "adding-main-window.png" in the current folder.
+// Findings go to standard output as
+// "key=value" lines, "done" last; the scenario ends by closing the main window, which ends the program.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/program_entry.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "tasks/task_state.h"
+#include "xcgui.h"
+#include "xcgui_automation.h"
+
+namespace zuvola {
+namespace {
+
+void Report(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+std::string RowTitles(HELE tree, HXCGUI adapter) {
+  int rows[64] = {};
+  int count = XAuto_GetTreeRowsOnScreen(tree, rows, 64);
+  std::string titles;
+  for (int i = 0; i < count; ++i) {
+    titles += (i > 0 ? "|" : "") + WideToAnsi(XAdTree_GetItemTextEx(adapter, rows[i], u"title"));
+  }
+  return titles;
+}
+
+void AddingScenario(const std::string& video, const std::string& pictureFolder, const std::string& picture) {
+  HWINDOW welcome = nullptr;
+  WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); },
+          40000);
+  HWINDOW main = XAuto_FindWindow(u"main.xml");
+  XAuto_WaitIdle(nullptr, 10000);
+
+  XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(video).c_str());
+  XAuto_Click(XAuto_FindElement(welcome, 66));
+  WaitFor([&] { return XAuto_IsVisible(main) == TRUE; }, 20000);
+  XAuto_WaitIdle(nullptr, 10000);
+  Report("main_visible", std::to_string(XAuto_IsVisible(main)));
+  Report("welcome_visible", std::to_string(XAuto_IsVisible(welcome)));
+  Report("page_name", PageState.pageName.Get());
+  Report("video_rows", RowTitles(XAuto_FindElement(main, 13), VideoListAdapter));
+  Report("video_pixels", VideoTaskList.Count() > 0 ? VideoTaskList.ItemAt(1)->common.inputPixelsText : "");
+  Report("video_list_area_visible", std::to_string(XAuto_IsVisible(XAuto_FindElement(main, 36))));
+  Report("picture_saved", std::to_string(XAuto_SaveWindowPng(main, AnsiToWide(picture).c_str())));
+
+  XAuto_SelectTreeItem(XAuto_FindElement(main, 5), 2);
+  XAuto_WaitIdle(main, 10000);
+  XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(pictureFolder).c_str());
+  XAuto_Click(XAuto_FindElement(main, 12));
+  XAuto_WaitIdle(nullptr, 20000);
+  Report("page_name_after", PageState.pageName.Get());
+  Report("image_rows", RowTitles(XAuto_FindElement(main, 37), ImageListAdapter));
+  Report("image_list_area_visible", std::to_string(XAuto_IsVisible(XAuto_FindElement(main, 40))));
+  std::printf("done\n");
+  std::fflush(stdout);
+  XAuto_CloseWindow(main);
+}
+
+}  // namespace
+}  // namespace zuvola
+
+int main(int argc, char** argv) {
+  std::string video = argc > 1 ? argv[1] : "";
+  std::string folder = argc > 2 ? argv[2] : "";
+  std::string picture = "adding-main-window.png";
+  std::thread([=] { zuvola::AddingScenario(video, folder, picture); }).detach();
+  return zuvola::ProgramEntry();
+}
+
+// Under the sanitizer build: fontconfig and D-Bus keep data they never free; that is the system libraries', not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
