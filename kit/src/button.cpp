@@ -1,6 +1,5 @@
 #include "button.h"
 
-#include <QMenu>
 #include <QPainter>
 
 #include "kit_thread.h"
@@ -8,6 +7,7 @@
 #include "resources.h"
 #include "text.h"
 #include "window.h"
+#include "window_menu.h"
 
 namespace zuvola::kit {
 namespace {
@@ -45,7 +45,7 @@ bool Button::ApplyAttribute(const QString& name, const QString& value) {
     textColor_ = ParseColor(value);
   } else if (name == QLatin1String("font")) {
     font_ = ParseFont(value);
-  } else {
+  } else if (!menuLook_.Apply(name, value)) {
     return Element::ApplyAttribute(name, value);
   }
   return true;
@@ -184,20 +184,7 @@ void Button::RunAction() {
     case Action::Close: window()->Close(); break;
     case Action::Minimize: top->showMinimized(); break;
     case Action::Maximize: top->isMaximized() ? top->showNormal() : top->showMaximized(); break;
-    case Action::Menu: {
-      auto* menu = new QMenu(top);
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->addAction(QStringLiteral("最小化"), top, [top] { top->showMinimized(); });
-      menu->addAction(top->isMaximized() ? QStringLiteral("还原") : QStringLiteral("最大化"), top,
-                      [top] { top->isMaximized() ? top->showNormal() : top->showMaximized(); });
-      Window* owner = window();
-      HWINDOW self = owner->handle();
-      menu->addAction(QStringLiteral("关闭"), top, [self] {
-        if (auto* target = Lookup<Window>(self)) target->Close();
-      });
-      menu->popup(view()->mapToGlobal(QPoint(0, view()->height())));
-      break;
-    }
+    case Action::Menu: ShowWindowMenu(*this, menuLook_); break;
   }
 }
 

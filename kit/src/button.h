@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "element.h"
+#include "window_menu.h"
 
 namespace zuvola::kit {
 
@@ -59,6 +60,7 @@ class Button : public Element {
   QString text_;
   std::optional<QColor> textColor_;
   std::optional<QFont> font_;
+  MenuLook menuLook_;  // the look of the popup of a menu button
   bool checked_ = false;
   int mouseState_ = XC_BUTTON_STATE_LEAVE;
   std::vector<Frame> frames_;
