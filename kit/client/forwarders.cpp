@@ -1,13 +1,44 @@
 // Every function of the kit's interface, bound by name from "XCGUI.so" at its first call and kept for the rest of
-// the run (program folder first). A missing library or function ends the program with a message naming both and
-// exit code -1.
+// the run (the program folder's copy first, then the one the program writes into the current folder, then the
+// system's search). A missing library or function ends the program with a message naming both and exit code -1.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
 #include "platform/library.h"
+#include "platform/utf8.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
 
+namespace {
+
+constexpr const char* kKitLibrary = "XCGUI.so";
+
+// A user who started the program from the desktop never sees standard error: once the kit is loaded, the message
+// also shows in its owner-less box before the program ends. The box is looked up directly, not through a
+// forwarder, since the failure may be the kit's own.
+void ReportBindingFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  void* kit = platform::OpenedLibrary(kKitLibrary);
+  if (kit == nullptr) return;
+  using Box = int(const char16_t*, const char16_t*, unsigned int);
+  auto* box = reinterpret_cast<Box*>(dlsym(kit, "XC_SystemMessageBox"));
+  if (box != nullptr) box(platform::Utf8ToUtf16(message).c_str(), u"错误", MB_OK | MB_ICONERROR);
+}
+
+const bool bindingPrepared = [] {
+  platform::SearchCurrentFolderToo(kKitLibrary);
+  platform::SetBindingFailureReporter(&ReportBindingFailure);
+  return true;
+}();
+
+}  // namespace
+
 #define ZUVOLA_FORWARD(Result, Name, Parameters, Arguments)                          \
   XC_API Result Name Parameters {                                                    \
-    static platform::LazyFunction<Result Parameters> bound{"XCGUI.so", #Name};       \
+    static platform::LazyFunction<Result Parameters> bound{kKitLibrary, #Name};      \
     return bound() Arguments;                                                        \
   }
 

@@ -188,9 +188,8 @@ int TreeAdapter::Insert(QStringView column, QStringView value, int parent, int p
   row.parent = parent;
   row.depth = depth;
   // Room for every column at once: a rebuild writes most cells of each row right after inserting it.
-  row.spanBase = static_cast<std::uint32_t>(spans_.size());
-  row.spanCount = static_cast<std::uint32_t>(columns_.size());
-  spans_.resize(spans_.size() + columns_.size());
+  row.cellCount = static_cast<std::uint32_t>(columns_.size());
+  row.firstCell = cells_.AddCells(row.cellCount);
   if (columnIndex >= 0) WriteCell(row, static_cast<std::size_t>(columnIndex), value);
   int id = row.id;
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
@@ -200,26 +199,20 @@ int TreeAdapter::Insert(QStringView column, QStringView value, int parent, int p
 }
 
 void TreeAdapter::WriteCell(Row& row, std::size_t column, QStringView value) {
-  if (column >= row.spanCount) {
-    // Columns added after the row: its spans move to the end with room for all of them.
-    std::uint32_t base = static_cast<std::uint32_t>(spans_.size());
-    spans_.resize(spans_.size() + columns_.size());
-    std::copy_n(spans_.begin() + row.spanBase, row.spanCount, spans_.begin() + base);
-    row.spanBase = base;
-    row.spanCount = static_cast<std::uint32_t>(columns_.size());
+  if (column >= row.cellCount) {
+    // Columns added after the row: its cells move to the end with room for all of them.
+    const auto count = static_cast<std::uint32_t>(columns_.size());
+    row.firstCell = cells_.MoveCells(row.firstCell, row.cellCount, count);
+    row.cellCount = count;
   }
-  Span& span = spans_[row.spanBase + column];
-  const auto length = static_cast<std::uint32_t>(value.size());
-  if (length > span.length) span.offset = static_cast<std::uint32_t>(text_.size());
-  if (span.offset + length > text_.size()) text_.resize(span.offset + length);
-  std::copy_n(value.utf16(), length, text_.begin() + span.offset);
-  span.length = length;
+  cells_.Write(row.firstCell + static_cast<std::uint32_t>(column),
+               std::u16string_view(value.utf16(), static_cast<std::size_t>(value.size())));
 }
 
 QString TreeAdapter::CellText(const Row& row, std::size_t column) const {
-  if (column >= row.spanCount) return QString();
-  const Span& span = spans_[row.spanBase + column];
-  return QString(reinterpret_cast<const QChar*>(text_.data() + span.offset), span.length);
+  if (column >= row.cellCount) return QString();
+  std::u16string_view text = cells_.Read(row.firstCell + static_cast<std::uint32_t>(column));
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 void TreeAdapter::ReindexFrom(std::size_t index) {
@@ -262,8 +255,7 @@ void TreeAdapter::Clear() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   indexById_.clear();
-  text_.clear();
-  spans_.clear();
+  cells_.Clear();
   Changed();
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cell_texts.h"
 #include "objects.h"
 
 namespace zuvola::kit {
@@ -105,20 +106,13 @@ class TreeAdapter : public Adapter {
   }
 
  private:
-  // The cells' texts live in one buffer for the whole adapter, each cell a span of it, so that filling ten
-  // thousand rows allocates nothing per cell and emptying the adapter keeps the room for the next fill. A cell
-  // rewritten with a text no longer than before keeps its place; a longer one moves to the end.
-  struct Span {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-  };
   struct Row {
     int id = 0;
     int parent = 0;
     int depth = 0;
     unsigned version = 0;  // counts the changes of the row's cells and pictures
-    std::uint32_t spanBase = 0;
-    std::uint32_t spanCount = 0;
+    std::uint32_t firstCell = 0;  // the row's cells in cells_, one per column
+    std::uint32_t cellCount = 0;
     std::vector<HIMAGE> images;
   };
 
@@ -128,8 +122,7 @@ class TreeAdapter : public Adapter {
 
   std::vector<Row> rows_;
   std::unordered_map<int, std::size_t> indexById_;
-  std::vector<char16_t> text_;
-  std::vector<Span> spans_;
+  CellTexts cells_;
   int nextId_ = 1;
 };
 

@@ -156,8 +156,12 @@ void Element::AdjustLayout() {
 }
 
 void Element::SetShown(bool shown) {
+  if (shown == shown_) return;
   shown_ = shown;
   view_->setVisible(shown);
+  // The parent shares its area among the children shown, so a change lays them out again: a page shown after the
+  // window changed size takes its place in the current layout, not the one it had when it was hidden.
+  if (parent_ != nullptr) parent_->AdjustLayout();
 }
 
 void Element::Redraw(bool immediate) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/paths.h"
 
@@ -21,26 +22,53 @@ std::atomic<BindingFailureReporter> failureReporter{&WriteToStandardError};
   std::_Exit(-1);
 }
 
+// Function-local, so that programs may name libraries from their own static initialisers.
+std::mutex& LibrariesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, void*>& Opened() {
+  static auto* opened = new std::map<std::string, void*>();
+  return *opened;
+}
+std::set<std::string>& InCurrentFolder() {
+  static auto* names = new std::set<std::string>();
+  return *names;
+}
+
 }  // namespace
 
 void SetBindingFailureReporter(BindingFailureReporter reporter) {
   failureReporter.store(reporter != nullptr ? reporter : &WriteToStandardError);
 }
 
-void* OpenLibrary(const std::string& fileName) {
-  static std::mutex mutex;
-  static std::map<std::string, void*> opened;
-  std::lock_guard lock(mutex);
-  auto found = opened.find(fileName);
-  if (found != opened.end()) return found->second;
+void SearchCurrentFolderToo(const std::string& fileName) {
+  std::lock_guard lock(LibrariesMutex());
+  InCurrentFolder().insert(fileName);
+}
 
+void* OpenedLibrary(const std::string& fileName) {
+  std::lock_guard lock(LibrariesMutex());
+  auto found = Opened().find(fileName);
+  return found != Opened().end() ? found->second : nullptr;
+}
+
+void* OpenLibrary(const std::string& fileName) {
+  std::lock_guard lock(LibrariesMutex());
+  auto found = Opened().find(fileName);
+  if (found != Opened().end()) return found->second;
+
+  // The program folder's copy, then the current folder's (only for a library the program writes there), then the
+  // system's search, which never looks in the current folder for a bare name.
   void* handle = nullptr;
-  if (fileName.find('/') == std::string::npos) {
-    handle = dlopen(ProgramFile("/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const bool bareName = fileName.find('/') == std::string::npos;
+  if (bareName) handle = dlopen(ProgramFile("/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr && bareName && InCurrentFolder().count(fileName) != 0) {
+    handle = dlopen(("./" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   if (handle == nullptr) handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
   // A failed open is not remembered: the file may appear later (the kit library is written at start).
-  if (handle != nullptr) opened.emplace(fileName, handle);
+  if (handle != nullptr) Opened().emplace(fileName, handle);
   return handle;
 }
 

@@ -57,7 +57,7 @@ TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindo
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(folder.UpdaterRecord(), "");
   // The kit's library file was written into the current folder, not the program folder.
-  EXPECT_EQ(platform::FileSize(folder.WorkingFolder() + "/XCGUI.so"), platform::FileSize(ZUVOLA_DIST_DIR "/XCGUI.so"));
+  EXPECT_EQ(platform::FileSize(folder.WorkingFolder() + "/XCGUI.so"), platform::FileSize(ZUVOLA_CARRIED_KIT_FILE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpToDateStart,

@@ -106,6 +106,44 @@ TEST_F(KitControls, LayoutWidthsAndVisibilityReflowTheSiblings) {
   EXPECT_GE(RectOf(window).right - RectOf(window).left, 1200);
 }
 
+TEST(KitLayout, APageShownAfterTheWindowGrewFillsTheAreaOfTheCurrentLayout) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  HWINDOW window = XC_LoadLayout(W(LayoutPath("pages.xml")).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  XWnd_ShowWindow(window, SW_SHOW);
+  XWnd_AdjustLayout(window);
+  auto page = [&](int id) { return XC_GetObjectByID(window, id); };
+  auto show = [&](int chosen) {
+    for (int id : {6, 7, 8}) XEle_ShowEle(page(id), id == chosen ? TRUE : FALSE);
+  };
+  // Navigate once so that every page has been laid out at the first size, then make the window larger.
+  show(7);
+  show(8);
+  show(6);
+  XWnd_SetMinimumSize(window, 900, 700);
+  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_EQ(RectOf(window).right - RectOf(window).left, 900);
+
+  // Each page shown takes the whole area beside the panel, and so does what fills it.
+  for (int chosen : {7, 8, 6, 8}) {
+    SCOPED_TRACE(chosen);
+    show(chosen);
+    RECT area = RectOf(page(2));
+    RECT shown = RectOf(page(chosen));
+    EXPECT_EQ(area.right - area.left, 800);
+    EXPECT_EQ(area.bottom - area.top, 700);
+    EXPECT_EQ(shown.left, area.left);
+    EXPECT_EQ(shown.top, area.top);
+    EXPECT_EQ(shown.right, area.right);
+    EXPECT_EQ(shown.bottom, area.bottom);
+    RECT inner = RectOf(page(chosen * 10 + 1));
+    const int padding = chosen == 8 ? 10 : 0;
+    EXPECT_EQ(inner.right - inner.left, 800 - 2 * padding);
+    EXPECT_EQ(inner.bottom - inner.top, 700 - 2 * padding);
+  }
+  XAuto_CloseWindow(window);
+}
+
 TEST_F(KitControls, ButtonsDrawTheBackgroundOfTheirMouseState) {
   HELE button = Get(25);
   EXPECT_EQ(XAuto_GetState(button), XC_STATE_ENABLE | XC_BUTTON_STATE_LEAVE);

@@ -32,10 +32,13 @@ TEST(KitLibraryFile, IsWrittenOnlyWhenMissing) {
   EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
   std::string written;
   ASSERT_TRUE(platform::ReadWholeFile((folder / "XCGUI.so").string(), written));
-  std::string built;
-  ASSERT_TRUE(platform::ReadWholeFile(ZUVOLA_DIST_DIR "/XCGUI.so", built));
-  EXPECT_EQ(written.size(), built.size());
-  EXPECT_TRUE(written == built);
+  // The carried copy is the built library without its debugging information; the current folder's copy alone
+  // serves a program (KitBinding below binds it).
+  std::string carried;
+  ASSERT_TRUE(platform::ReadWholeFile(ZUVOLA_CARRIED_KIT_FILE, carried));
+  EXPECT_EQ(written.size(), carried.size());
+  EXPECT_TRUE(written == carried);
+  EXPECT_LT(written.size(), platform::FileSize(ZUVOLA_DIST_DIR "/XCGUI.so"));
 
   std::ofstream(folder / "XCGUI.so", std::ios::trunc) << "another file";
   EXPECT_EQ(EnsureUiKitLibraryFile(), 0);
@@ -49,10 +52,12 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunProgram(const std::string& executable, const std::string& argument, const char* libraryFolder) {
+Outcome RunProgram(const std::string& executable, const std::string& argument, const char* libraryFolder,
+                   const std::string& workingFolder = "") {
   platform::ProcessStart start;
   start.executable = executable;
   start.arguments = {start.executable, argument};
+  start.workingFolder = workingFolder;
   start.captureOutput = true;
   if (libraryFolder != nullptr) setenv("LD_LIBRARY_PATH", libraryFolder, 1);
   platform::StartedProcess child = platform::StartProcess(start);
@@ -82,6 +87,41 @@ TEST(KitBinding, AMissingLibraryOrFunctionEndsTheProgramWithAMessageAndMinusOne)
   Outcome noLibrary = RunChild("/nonexistent", "init");
   EXPECT_EQ(noLibrary.exitCode, 255);
   EXPECT_NE(noLibrary.output.find("XInitXCGUI"), std::string::npos) << noLibrary.output;
+}
+
+TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCurrentFolderThenTheSystemsSearch) {
+  // The stand-in kit's XInitXCGUI gives 7, the real one 1: the child's exit code names the copy it bound.
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kit_search_" + std::to_string(getpid()));
+  const fs::path partial = ZUVOLA_TEST_BIN_DIR "/partial_kit/XCGUI.so";
+  const fs::path real = ZUVOLA_DIST_DIR "/XCGUI.so";
+  const fs::path carried = ZUVOLA_CARRIED_KIT_FILE;
+  struct Case {
+    const char* name;
+    const fs::path* inProgramFolder;  // nullptr: none there
+    const fs::path* inCurrentFolder;
+    const char* systemFolder;
+    int expected;
+  } cases[] = {
+      {"program folder before current folder", &partial, &real, "/nonexistent", 7},
+      {"current folder before system search", nullptr, &partial, ZUVOLA_DIST_DIR, 7},
+      {"system search last", nullptr, nullptr, ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
+      {"the carried copy in the current folder alone", nullptr, &carried, "/nonexistent", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    const fs::path program = root / "program";
+    const fs::path current = root / "current";
+    fs::create_directories(program);
+    fs::create_directories(current);
+    fs::copy_file(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", program / "kit_binding_child");
+    if (c.inProgramFolder != nullptr) fs::copy_file(*c.inProgramFolder, program / "XCGUI.so");
+    if (c.inCurrentFolder != nullptr) fs::copy_file(*c.inCurrentFolder, current / "XCGUI.so");
+    Outcome run = RunProgram((program / "kit_binding_child").string(), "init", c.systemFolder, current.string());
+    EXPECT_EQ(run.exitCode, c.expected) << run.output;
+  }
+  fs::remove_all(root);
 }
 
 // A program that ends while the kit has shown pictures and text: the kit thread stops before Qt's own data is

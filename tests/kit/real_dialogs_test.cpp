@@ -9,7 +9,11 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "kit_test_support.h"
+#include "platform/process.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -85,6 +89,37 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
   }
   XAuto_CloseWindow(host);
   XAuto_CloseWindow(other);
+}
+
+TEST(KitRealDialogs, AFunctionMissingOnceTheKitIsUpIsAlsoToldInItsBox) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  // The child binds the kit from the program folder, starts it and then calls a function the kit lacks.
+  platform::ProcessStart start;
+  start.executable = ZUVOLA_TEST_BIN_DIR "/kit_binding_child";
+  start.arguments = {start.executable, "missing"};
+  start.workingFolder = ZUVOLA_TEST_BIN_DIR;
+  start.captureOutput = true;
+  setenv("LD_LIBRARY_PATH", ZUVOLA_DIST_DIR, 1);
+  platform::StartedProcess child = platform::StartProcess(start);
+  unsetenv("LD_LIBRARY_PATH");
+  ASSERT_GT(child.processId, 0);
+
+  // The box shows on the screen; the return key answers it, and only then does the program end. The key's run
+  // may report the box's window gone as it closes, so only the search's result counts.
+  const std::string box = "xdotool search --sync --onlyvisible --name '^错误$'";
+  if (std::system(("timeout 30 " + box).c_str()) != 0) {
+    kill(child.processId, SIGKILL);
+    FAIL() << "no box";
+  }
+  std::system((box + " sleep 0.3 windowfocus key Return 2>/dev/null").c_str());
+  std::string output;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(child.outputFd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+  close(child.outputFd);
+  EXPECT_EQ(platform::WaitForExit(child.processId), 255);
+  EXPECT_NE(output.find("XC_NoSuchFunction"), std::string::npos) << output;
+  EXPECT_NE(output.find("XCGUI.so"), std::string::npos) << output;
 }
 
 }  // namespace

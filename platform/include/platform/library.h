@@ -11,9 +11,16 @@ namespace platform {
 using BindingFailureReporter = void (*)(const std::string& message);
 void SetBindingFailureReporter(BindingFailureReporter reporter);
 
-// Opens a library by its file name, from the program folder first and then through the system's library search.
-// Returns nullptr when it cannot be found; the handle is kept for the rest of the run.
+// Opens a library by its file name, from the program folder first and then through the system's library search;
+// a library named with SearchCurrentFolderToo is looked for in the current folder in between. Returns nullptr when
+// it cannot be found; the handle is kept for the rest of the run.
 void* OpenLibrary(const std::string& fileName);
+
+// For a library that the program itself writes into the current folder when it is missing (the kit's).
+void SearchCurrentFolderToo(const std::string& fileName);
+
+// The handle of a library that OpenLibrary has opened, or nullptr; never opens one.
+void* OpenedLibrary(const std::string& fileName);
 
 // Looks a function up by name in a library opened with OpenLibrary. When the library or the function is missing,
 // a message naming both is shown and the process ends with exit code -1.
