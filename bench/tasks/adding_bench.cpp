@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
 #include "jobs_test_support.h"
+#include "main_window_session.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tasks/list_views.h"
@@ -54,35 +54,6 @@ long ResidentKiB() {
   }
   return 0;
 }
-
-// The kit's session with the main window, on a thread that plays the program's start-up thread.
-class MainWindowSession {
- public:
-  MainWindowSession() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    dlopen(ZUVOLA_DIST_DIR "/XCGUI.so", RTLD_NOW | RTLD_LOCAL);
-    thread_ = std::thread([] {
-      XInitXCGUI(AnsiToWide("f").c_str());
-      XC_LoadResource(AnsiToWide(platform::ProgramFile("/资源文件/resource.res")).c_str());
-      BuildMainWindow();
-    });
-    while (MainWindow.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    XC_CallUiThread([](intptr_t) -> intptr_t { return 0; }, 0);
-    XWnd_ShowWindow(MainWindow, SW_SHOW);
-    XAuto_SelectTreeItem(XAuto_FindElement(MainWindow, 5), 1);
-    XAuto_WaitIdle(nullptr, 20000);
-  }
-  ~MainWindowSession() {
-    XC_CallUiThread([](intptr_t) -> intptr_t {
-      XExitXCGUI();
-      return 0;
-    }, 0);
-    thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
 
 // A folder with kFiles copies of one short clip under different names.
 const std::string& ClipFolder() {
@@ -130,6 +101,10 @@ void FolderOfVideosAgainstBareProbeLoop(benchmark::State& state) {
   for (const auto& entry : platform::ListFolder(folder, "*.mp4")) files.push_back(entry.path);
 
   static std::unique_ptr<MainWindowSession> session = std::make_unique<MainWindowSession>();
+  if (!session->Ready()) return state.SkipWithError("the main window did not come up");
+  XWnd_ShowWindow(MainWindow, SW_SHOW);
+  XAuto_SelectTreeItem(XAuto_FindElement(MainWindow, 5), 1);
+  XAuto_WaitIdle(nullptr, 20000);
   long residentBefore = ResidentKiB();
   for (auto _ : state) {
     double addSeconds = 1e9, bareSeconds = 1e9;

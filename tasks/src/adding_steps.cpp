@@ -6,6 +6,8 @@
 
 namespace zuvola {
 
+std::string CurrentPageName() { return PageState.pageName.Get(); }
+
 bool RefuseWhileBusy() {
   if (WorkState.Get() == kWorkIdle) return false;
   XC_MessageBox(MainWindow, AnsiToWide("正在工作中，请稍后o(*￣︶￣*)o").c_str(), AnsiToWide("信息").c_str(),

@@ -1,7 +1,6 @@
 #include "tasks/file_adding.h"
 
 #include "tasks/adding_steps.h"
-#include "tasks/task_state.h"
 
 namespace zuvola {
 
@@ -13,12 +12,8 @@ int OnAddFilesButtonClick(BOOL* handled) { return AddFilesToCurrentPage(handled)
 int OnAddFilesButtonClickAdapter(BOOL* handled) { return OnAddFilesButtonClick(handled); }
 
 int AddFilesToCurrentPage(BOOL*) {
-  if (RefuseWhileBusy()) return 0;
   // The current page decides, not the button: every add button adds to the list of the page chosen last.
-  WithFamilyOfPage(PageState.pageName.Get(), [](const auto& family) {
-    AddFromDialog(family);
-    ShowListAreaWhenNotEmpty(family);
-  });
+  AddToCurrentPage([](const auto& family) { AddFromDialog(family); });
   return 0;
 }
 int AddFilesToCurrentPageAdapter(BOOL* handled) { return AddFilesToCurrentPage(handled); }

@@ -7,7 +7,6 @@
 #include "common/wide_text.h"
 #include "platform/files.h"
 #include "tasks/adding_steps.h"
-#include "tasks/task_state.h"
 
 namespace zuvola {
 namespace {
@@ -89,11 +88,7 @@ void AddImagesFromFolder() { AddFromFolder(ImageFamily()); }
 void AddPdfsFromFolder() { AddFromFolder(PdfFamily()); }
 
 int AddFolderToCurrentPage(BOOL*) {
-  if (RefuseWhileBusy()) return 0;
-  WithFamilyOfPage(PageState.pageName.Get(), [](const auto& family) {
-    AddFromFolder(family);
-    ShowListAreaWhenNotEmpty(family);
-  });
+  AddToCurrentPage([](const auto& family) { AddFromFolder(family); });
   return 0;
 }
 int AddFolderToCurrentPageAdapter(BOOL* handled) { return AddFolderToCurrentPage(handled); }

@@ -3,10 +3,13 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "common/wide_text.h"
 #include "platform/library.h"
+#include "xcgui.h"
 
 namespace zuvola {
 namespace {
@@ -48,12 +51,42 @@ void UseUtf8CharacterType() {
   });
 }
 
+// The user of the windows sees no console, so a missing library or function is also shown in a message box; the
+// kit is up by the time files are added. Should the box itself fail to bind, the text on standard error remains.
+void ShowBindingFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  static thread_local bool showing = false;
+  if (showing) return;
+  showing = true;
+  XC_MessageBox(nullptr, AnsiToWide(message).c_str(), AnsiToWide("错误").c_str(), XC_MB_OK | XC_MB_ICON_ERROR);
+}
+
+// Binds every function at the first probe, so that a library without one of them ends the program before any file
+// is measured rather than half way through an add.
+void BindMediaInfo() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    platform::SetBindingFailureReporter(ShowBindingFailure);
+    MediaInfoA_New();
+    MediaInfoA_Delete();
+    MediaInfoA_Open();
+    MediaInfoA_Close();
+    MediaInfoA_Inform();
+    MediaInfoA_Get();
+    MediaInfoA_GetI();
+    MediaInfoA_Option();
+    MediaInfoA_Count_Get();
+    platform::SetBindingFailureReporter(nullptr);
+  });
+}
+
 // Texts the library returns stay valid only until its next call: they are copied at once.
 std::string Owned(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
 }  // namespace
 
 MediaProbe::MediaProbe() {
+  BindMediaInfo();
   UseUtf8CharacterType();
   handle_ = MediaInfoA_New()();
 }

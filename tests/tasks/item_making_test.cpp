@@ -1,6 +1,8 @@
 // Measuring files with the real MediaInfo library and making items from them, without any window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/text_helpers.h"
 #include "jobs_test_support.h"
 #include "tasks/item_making.h"
@@ -93,6 +95,24 @@ TEST_F(Media, ImageAndPdfSizesAreRoundedUpToWholeKiB) {
   ASSERT_TRUE(platform::WriteWholeFile(Path("k1025.pdf"), std::string(1025, 'x')));
   EXPECT_EQ(MeasureFile(Path("k1000.pdf"), Measurement::FileSize, nullptr).sizeText, "1 KB");
   EXPECT_EQ(MeasureFile(Path("k1025.pdf"), Measurement::FileSize, nullptr).sizeText, "2 KB");
+}
+
+// The library is taken from the program folder first: one there without its functions ends the program at the first
+// probe, with a message that names the library and the function, and -1.
+TEST(MediaProbeBinding, AMissingFunctionEndsTheProgramWithAMessageNamingItAndMinusOne) {
+  ScratchFolder program;
+  std::filesystem::copy_file(ZUVOLA_TEST_BIN_DIR "/media_probe_child", program / "media_probe_child");
+  std::filesystem::copy_file(ZUVOLA_TEST_BIN_DIR "/partial_mediainfo/libmediainfo.so.0",
+                             program / "libmediainfo.so.0");
+  std::string output;
+  int exitCode = zuvola::testing::RunProgram(program / "media_probe_child", {"media_probe_child"}, &output);
+  EXPECT_EQ(exitCode, 255) << output;
+  EXPECT_NE(output.find("libmediainfo.so.0"), std::string::npos) << output;
+  EXPECT_NE(output.find("MediaInfoA_Open"), std::string::npos) << output;
+
+  // Without the stand-in the system's library is found and the probe is made.
+  std::filesystem::remove(program / "libmediainfo.so.0");
+  EXPECT_EQ(zuvola::testing::RunProgram(program / "media_probe_child", {"media_probe_child"}, &output), 3) << output;
 }
 
 TEST(ItemMaking, NewItemsCarryTheirCreationValues) {

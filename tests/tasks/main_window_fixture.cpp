@@ -1,25 +1,16 @@
 #include "main_window_fixture.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 
-#include "app/main_window.h"
 #include "app/splash_welcome.h"
 #include "common/wide_text.h"
+#include "pdf_samples.h"
 #include "platform/paths.h"
 
 namespace zuvola::tasks_test {
 namespace {
-
-// The test programs live outside the program folder. Loading the kit from there by its full path first makes the
-// binder's later open by name find the same library. The tests draw offscreen unless told otherwise.
-const bool kitPreloaded = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  return dlopen(ZUVOLA_DIST_DIR "/XCGUI.so", RTLD_NOW | RTLD_LOCAL) != nullptr;
-}();
 
 constexpr int kWaitMilliseconds = 20000;
 
@@ -44,33 +35,16 @@ std::string A(const char16_t* text) { return WideToAnsi(text); }
 std::u16string W(const std::string& text) { return AnsiToWide(text); }
 
 void MainWindowFixture::SetUp() {
-  ASSERT_TRUE(kitPreloaded) << "the kit library is missing from " ZUVOLA_DIST_DIR;
   ResetTaskState();
-  MainWindow = nullptr;
+  session_ = std::make_unique<MainWindowSession>();
+  ASSERT_TRUE(session_->Ready()) << "the main window did not come up from " ZUVOLA_DIST_DIR;
   dialogsBefore_ = XAuto_GetDialogCount();
-  // The start-up thread's part of the program's start: the kit, the resource pack, then the main window's loop.
-  startupThread_ = std::thread([] {
-    XInitXCGUI(AnsiToWide("f").c_str());
-    XC_LoadResource(AnsiToWide(platform::ProgramFile("/资源文件/resource.res")).c_str());
-    BuildMainWindow();
-  });
-  ASSERT_TRUE(WaitUntil([] { return MainWindow.load() != nullptr; })) << "the main window was not loaded";
-  // A call onto the start-up thread runs only once that thread dispatches its messages, which it first does in
-  // the main window's loop: then every handler is registered.
-  OnMainThread([] {});
   WaitIdle();
 }
 
 void MainWindowFixture::TearDown() {
-  // Ending the session on the initialising thread releases every window without its destroy handlers (which
-  // would end the process) and ends every thread's loop.
-  XC_CallUiThread([](intptr_t) -> intptr_t {
-    XExitXCGUI();
-    return 0;
-  }, 0);
-  if (startupThread_.joinable()) startupThread_.join();
+  session_.reset();
   if (welcomeThread_.joinable()) welcomeThread_.join();
-  MainWindow = nullptr;
   WelcomeWindow = nullptr;
   ResetTaskState();
 }
@@ -175,28 +149,7 @@ std::vector<std::string> MainWindowFixture::MessageTexts() {
 }
 
 bool MakePdf(const std::string& path) {
-  // Offsets in the cross-reference table are counted from this text, so it is written byte for byte.
-  std::string body = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  auto object = [&](const std::string& text) {
-    offsets.push_back(body.size());
-    body += std::to_string(offsets.size()) + " 0 obj\n" + text + "\nendobj\n";
-  };
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
-  std::string stream = "0 0 1 rg 20 20 160 160 re f";
-  object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
-  std::size_t xref = body.size();
-  body += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    body += line;
-  }
-  body += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
-  return platform::WriteWholeFile(path, body);
+  return platform::WriteWholeFile(path, zuvola::testing::PagesPdf({zuvola::testing::Stream("", "0 0 1 rg 20 20 160 160 re f")}));
 }
 
 }  // namespace zuvola::tasks_test

@@ -2,10 +2,10 @@
 // and lets a test drive it through the kit's automation as a user would.
 //
 // Use: derive a test from MainWindowFixture (TEST_F(MyTest, ...) with `class MyTest : public MainWindowFixture {}`)
-// and link the target `main_window_fixture`. SetUp empties every task list, then runs BuildMainWindow on a thread of
-// its own, which plays the start-up thread: it initialises the kit, loads the resource pack and runs the main
-// window's loop; the window stays hidden as after start. TearDown ends the kit's session on that thread (the windows
-// are released without their destroy handlers, so the process lives on) and empties the lists again.
+// and link the target `main_window_fixture`. SetUp empties every task list, then starts a MainWindowSession (see its
+// header): BuildMainWindow runs on a thread that plays the start-up thread, and the window stays hidden as after
+// start. TearDown ends the session (the windows are released without their destroy handlers, so the process lives
+// on) and empties the lists again.
 //
 //   ChoosePage(2);                                   // the navigation's "图片压缩", as the user selects it
 //   AppendItems(ImageFamily(), {NewImage("a.png")}); // items straight into the list, then the view's rebuild
@@ -21,11 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/shell_globals.h"
+#include "main_window_session.h"
 #include "tasks/list_family.h"
 #include "tasks/list_views.h"
 #include "tasks/task_state.h"
@@ -87,7 +89,7 @@ class MainWindowFixture : public ::testing::Test {
  private:
   void ShowListArea(int emptyViewId, int listAreaId);
 
-  std::thread startupThread_;
+  std::unique_ptr<MainWindowSession> session_;
   std::thread welcomeThread_;
   int dialogsBefore_ = 0;
 };

@@ -10,6 +10,9 @@
 
 namespace zuvola {
 
+// The page chosen last; "" before the first choice.
+std::string CurrentPageName();
+
 // True while a batch runs; the user is then told so in the busy message box.
 bool RefuseWhileBusy();
 
@@ -44,6 +47,18 @@ void AddFromDialog(const ListFamily<Item>& family) {
   std::string path = ChooseFileInDialog(family.dialogFilter);
   if (!path.empty()) AppendNewItem(family, path, family.dialogMeasurement, probe ? &*probe : nullptr, "");
   family.refresh();
+}
+
+// What the add and folder buttons share: refused while a batch runs; otherwise the adder runs for the list of the
+// current page (none before a page was chosen, and none on the Word, PPT and about pages), whose list area then
+// takes the place of its empty view when the list holds items.
+template <typename Adder>
+void AddToCurrentPage(Adder&& add) {
+  if (RefuseWhileBusy()) return;
+  WithFamilyOfPage(CurrentPageName(), [&](const auto& family) {
+    add(family);
+    ShowListAreaWhenNotEmpty(family);
+  });
 }
 
 }  // namespace zuvola
