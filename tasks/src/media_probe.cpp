@@ -3,13 +3,10 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include "common/wide_text.h"
 #include "platform/library.h"
-#include "xcgui.h"
 
 namespace zuvola {
 namespace {
@@ -51,22 +48,11 @@ void UseUtf8CharacterType() {
   });
 }
 
-// The user of the windows sees no console, so a missing library or function is also shown in a message box; the
-// kit is up by the time files are added. Should the box itself fail to bind, the text on standard error remains.
-void ShowBindingFailure(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  static thread_local bool showing = false;
-  if (showing) return;
-  showing = true;
-  XC_MessageBox(nullptr, AnsiToWide(message).c_str(), AnsiToWide("错误").c_str(), XC_MB_OK | XC_MB_ICON_ERROR);
-}
-
 // Binds every function at the first probe, so that a library without one of them ends the program before any file
 // is measured rather than half way through an add.
 void BindMediaInfo() {
   static std::once_flag once;
   std::call_once(once, [] {
-    platform::SetBindingFailureReporter(ShowBindingFailure);
     MediaInfoA_New();
     MediaInfoA_Delete();
     MediaInfoA_Open();
@@ -76,7 +62,6 @@ void BindMediaInfo() {
     MediaInfoA_GetI();
     MediaInfoA_Option();
     MediaInfoA_Count_Get();
-    platform::SetBindingFailureReporter(nullptr);
   });
 }
 
