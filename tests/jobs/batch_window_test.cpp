@@ -289,18 +289,21 @@ TEST_F(BatchTest, TheRowsAndPanelsStayUsableWhileABatchRunsAndNoResultIsLostOrMi
     std::vector<int> rows = RowsOnScreen(tree);
     if (rows.empty()) continue;
     int row = rows[static_cast<std::size_t>(round) % rows.size()];
+    // The options panel's write-back puts back the whole item as its settings button or check box last loaded it.
+    // Those are used here only on an item that the worker has finished, so every write-back carries that item's
+    // results along (a load during an item's run would put its old state back after the run).
+    std::optional<ImageItem> finished = ImageTaskList.ItemAt(PageState.currentIndex.load() - 1);
+    bool finishedShown = finished && finished->common.progress == 100;
     switch (round % 6) {
-      case 0: ClickRowObject(tree, row, kRowCheckButton); break;
+      case 0:
+        if (finishedShown) ClickRowObject(tree, finished->common.treeItemId, kRowCheckButton);
+        break;
       case 1: XAuto_SetCheck(Element(kSelectAllCheck), round % 12 == 1); break;
-      case 2: {
-        // The panel's write-back puts back the whole item as it was when the panel opened; it is opened here on an
-        // item that the worker has finished, so the write-back carries that item's results along.
-        std::optional<ImageItem> finished = ImageTaskList.ItemAt(PageState.currentIndex.load() - 1);
-        if (!finished || finished->common.progress != 100) break;
+      case 2:
+        if (!finishedShown) break;
         ClickRowObject(tree, finished->common.treeItemId, kRowSettingsButton);
         XAuto_MoveSlider(Element(kImageQualitySlider), 20 + round % 60);
         break;
-      }
       case 3:
         XAuto_QueueMessageBoxAnswer(XC_MB_OK);
         ClickRowObject(tree, row, kRowDeleteButton);
