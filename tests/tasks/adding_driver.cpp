@@ -3,13 +3,11 @@
 // the video and the picture folder; the main window is saved as "adding-main-window.png" in the current folder.
 // Findings go to standard output as
 // "key=value" lines, "done" last; the scenario ends by closing the main window, which ends the program.
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "app/program_entry.h"
+#include "driver_findings.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
 #include "tasks/task_state.h"
@@ -19,19 +17,8 @@
 namespace zuvola {
 namespace {
 
-void Report(const std::string& key, const std::string& value) {
-  std::printf("%s=%s\n", key.c_str(), value.c_str());
-  std::fflush(stdout);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using driver::Report;
+using driver::WaitFor;
 
 std::string RowTitles(HELE tree, HXCGUI adapter) {
   int rows[64] = {};
@@ -70,8 +57,7 @@ void AddingScenario(const std::string& video, const std::string& pictureFolder, 
   Report("page_name_after", PageState.pageName.Get());
   Report("image_rows", RowTitles(XAuto_FindElement(main, 37), ImageListAdapter));
   Report("image_list_area_visible", std::to_string(XAuto_IsVisible(XAuto_FindElement(main, 40))));
-  std::printf("done\n");
-  std::fflush(stdout);
+  driver::Finish();
   XAuto_CloseWindow(main);
 }
 
