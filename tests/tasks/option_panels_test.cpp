@@ -165,22 +165,24 @@ TEST_F(PanelWriteBackTest, ImageAndPdfButtonsStoreTheirTexts) {
   }
 }
 
-// An entry outside a table stores nothing, yet the whole working copy is still written back: what other code set
-// in the item since the opening (select-all's flag, a rebuild's row id, a batch's results) is set back.
-TEST_F(PanelWriteBackTest, AChangeWritesTheWholeWorkingCopyBackEvenWhenItStoresNothing) {
+// An entry outside a table stores nothing, yet the working copy is still written back: select-all's flag set since
+// the opening is set back, while the row id of a rebuild and a batch's results stay with the item.
+TEST_F(PanelWriteBackTest, AChangeWritesTheWorkingCopyBackEvenWhenItStoresNothing) {
   VideoItem a = FreshVideo("a.mp4");
   VideoTaskList.Append(a);
   CurrentVideoOptions.Load(a);
+  VideoItem expected = a;
+  expected.common.treeItemId = 77;
+  expected.common.statusText = "任务完成";
+  expected.toolArguments = " -y -i x";
   for (int entry : {-1, 8, 1000}) {
-    VideoTaskList.UpdateFirstById(a.common.itemId, [](VideoItem& item) {
+    VideoTaskList.UpdateFirstById(a.common.itemId, [&](VideoItem& item) {
+      item = expected;
       item.common.checkedFlag = 1;
-      item.common.treeItemId = 77;
-      item.common.statusText = "任务完成";
-      item.toolArguments = " -y -i x";
     });
     OnVideoBitrateSelect(entry, nullptr);
     OnVideoResolutionSelect(entry, nullptr);
-    EXPECT_EQ(Describe(Stored(VideoTaskList, a.common.itemId)), Describe(a)) << "entry " << entry;
+    EXPECT_EQ(Describe(Stored(VideoTaskList, a.common.itemId)), Describe(expected)) << "entry " << entry;
   }
 }
 
@@ -492,7 +494,7 @@ TEST_F(OptionPanelTest, APdfRowOpensWithItsModeAndQualityAndTheLabelFollowsEvery
 }
 
 // The row actions load the working copy too: a row's check box makes the panel's next change go to that row's item,
-// and select-all's flags are set back by the next change to the opened item, which writes its whole working copy.
+// and select-all's flags are set back by the next change to the opened item, which writes its working copy back.
 TEST_F(OptionPanelTest, PanelChangesFollowARowsCheckAndSetBackSelectAllsFlag) {
   ChoosePage(3);
   PdfItem a = FreshPdf("/p/a.pdf");

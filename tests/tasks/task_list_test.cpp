@@ -47,14 +47,48 @@ TEST_F(TaskStateTest, ItemsAreIndependentCopies) {
   EXPECT_EQ(VideoTaskList.ItemAt(1)->settings.resolution.width, "720");
   EXPECT_NE(VideoTaskList.ItemAt(1)->common.itemId, VideoTaskList.ItemAt(2)->common.itemId);
 
-  // A write-back through the first item's working copy leaves the second alone and replaces the whole first item.
+  // A write-back through the first item's working copy leaves the second alone.
   CurrentVideoOptions.Load(*VideoTaskList.ItemAt(1));
-  VideoTaskList.UpdateAt(1, [](VideoItem& item) { item.common.statusText = "正常运行"; });
   EXPECT_TRUE(CurrentVideoOptions.ChangeAndWriteBack(VideoTaskList, [](VideoItem& item) { item.settings.frameRate = "30"; }));
-  VideoItem first = *VideoTaskList.ItemAt(1);
-  EXPECT_EQ(first.settings.frameRate, "30");
-  EXPECT_EQ(first.common.statusText, "等待压缩");  // the working copy's value, not the one set in the list meanwhile
+  EXPECT_EQ(VideoTaskList.ItemAt(1)->settings.frameRate, "30");
   EXPECT_EQ(VideoTaskList.ItemAt(2)->settings.frameRate, "");
+}
+
+TEST_F(TaskStateTest, AWriteBackAfterABatchKeepsTheItemsResultsAndRowId) {
+  // The panel loads the item while it waits; a batch then builds and finishes it and a rebuild gives it a new row.
+  VideoTaskList.Append(NewVideo("/v/clip.mp4"));
+  VideoTaskList.UpdateAt(1, [](VideoItem& item) { item.common.treeItemId = 4; });
+  CurrentVideoOptions.Load(*VideoTaskList.ItemAt(1));
+  VideoTaskList.UpdateAt(1, [](VideoItem& item) {
+    item.toolArguments = " -y -i \"/v/clip.mp4\" \"/out/clip.mp4\"";
+    item.settings.outputPath = "/out/clip.mp4";
+    item.settings.outputFolder = "/out";
+    item.common.statusText = "任务完成";
+    item.common.progress = 100;
+    item.common.outputSizeText = "1.2 MB";
+    item.common.savedPercentText = "40%";
+    item.common.treeItemId = 9;
+    item.common.checkedFlag = 1;          // select-all's flag: the next panel change sets it back
+    item.common.outputPixelsText = "1X1";  // shown by the panel's resolution box, so the working copy's wins
+  });
+  ASSERT_TRUE(CurrentVideoOptions.ChangeAndWriteBack(VideoTaskList, [](VideoItem& item) {
+    item.settings.resolution = {"1280", "720"};
+    item.common.outputPixelsText = "1280X720";
+  }));
+
+  VideoItem item = *VideoTaskList.ItemAt(1);
+  EXPECT_EQ(item.settings.resolution.width, "1280");
+  EXPECT_EQ(item.settings.videoBitrate, "自动");
+  EXPECT_EQ(item.common.outputPixelsText, "1280X720");
+  EXPECT_EQ(item.common.checkedFlag, 0);
+  EXPECT_EQ(item.common.treeItemId, 9);
+  EXPECT_EQ(item.toolArguments, " -y -i \"/v/clip.mp4\" \"/out/clip.mp4\"");
+  EXPECT_EQ(item.settings.outputPath, "/out/clip.mp4");
+  EXPECT_EQ(item.settings.outputFolder, "/out");
+  EXPECT_EQ(item.common.statusText, "任务完成");
+  EXPECT_EQ(item.common.progress, 100);
+  EXPECT_EQ(item.common.outputSizeText, "1.2 MB");
+  EXPECT_EQ(item.common.savedPercentText, "40%");
 }
 
 TEST_F(TaskStateTest, ARemovedItemTakesNoMoreChanges) {

@@ -72,11 +72,6 @@ class TaskList {
     return true;
   }
 
-  // Replaces the first item whose itemId equals replacement's with a copy of it; false when none matches.
-  bool ReplaceFirstById(const Item& replacement) {
-    return UpdateFirstById(replacement.common.itemId, [&](Item& item) { item = replacement; });
-  }
-
   // A copy of every item, in list order.
   std::vector<Item> Snapshot() const {
     std::lock_guard lock(mutex_);
@@ -113,9 +108,14 @@ class WorkingCopy {
     return item_;
   }
 
-  // Changes one field of the working copy, then writes the whole copy back over the first item of list with the
-  // same itemId. When no item matches (nothing loaded yet, or the loaded item has left the list) the change stays in
-  // the working copy only. Nothing is redrawn. Returns true when a list item was replaced.
+  // Changes one field of the working copy, then writes the copy back over the first item of list with the same
+  // itemId. When no item matches (nothing loaded yet, or the loaded item has left the list) the change stays in
+  // the working copy only. Nothing is redrawn. Returns true when a list item was written.
+  //
+  // The copy may have been loaded before a batch ran the item, or before its list view was rebuilt. The item
+  // therefore keeps what those wrote since: its row id, which the worker uses to find the row it draws, and the
+  // batch's argument line, output paths and results. Everything else, the panel's settings and the shown output
+  // pixels and check flag among it, comes from the working copy.
   bool ChangeAndWriteBack(TaskList<Item>& list, const std::function<void(Item&)>& change) {
     Item copy;
     {
@@ -123,13 +123,27 @@ class WorkingCopy {
       change(item_);
       copy = item_;
     }
-    return list.ReplaceFirstById(copy);
+    return list.UpdateFirstById(copy.common.itemId,
+                                [&](Item& item) { item = KeepingBatchFields(item, std::move(copy)); });
   }
 
   // Back to the start value: every text "", every number 0.
   void Reset() { Load(Item{}); }
 
  private:
+  // copy with the fields that belong to the list item rather than to the panel taken from item.
+  static Item KeepingBatchFields(const Item& item, Item copy) {
+    copy.common.treeItemId = item.common.treeItemId;
+    copy.toolArguments = item.toolArguments;
+    copy.settings.outputPath = item.settings.outputPath;
+    copy.settings.outputFolder = item.settings.outputFolder;
+    copy.common.statusText = item.common.statusText;
+    copy.common.progress = item.common.progress;
+    copy.common.outputSizeText = item.common.outputSizeText;
+    copy.common.savedPercentText = item.common.savedPercentText;
+    return copy;
+  }
+
   mutable std::mutex mutex_;
   Item item_{};
 };

@@ -21,9 +21,9 @@ namespace zuvola::detail {
 template <typename Item>
 using SettingsOf = decltype(Item::settings);
 
-// The write-back: change the working copy, then replace the first list item with the working copy's itemId by a
-// copy of the whole working copy. When no item has that id (nothing opened yet, or the opened item has left the
-// list) the change stays in the working copy. Nothing is redrawn.
+// The write-back: change the working copy, then copy it over the first list item with the working copy's itemId,
+// which keeps its row id and what a batch wrote into it. When no item has that id (nothing opened yet, or the
+// opened item has left the list) the change stays in the working copy. Nothing is redrawn.
 template <typename Item>
 void WriteBack(const ListFamily<Item>& family, const std::function<void(Item&)>& store) {
   family.currentOptions.ChangeAndWriteBack(family.list, store);
