@@ -9,7 +9,6 @@
 //                most 16 ms)
 // Run by hand: build/bench/jobs_batch_bench
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
 #include "common/shell_globals.h"
-#include "common/wide_text.h"
 #include "jobs/batch_workers.h"
 #include "jobs/converters.h"
+#include "main_window_session.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "tasks/item_making.h"
@@ -46,39 +44,19 @@ constexpr int kRounds = 3;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The kit's session with the main window, on a thread that plays the program's start-up thread.
-class MainWindowSession {
- public:
-  MainWindowSession() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    dlopen(ZUVOLA_DIST_DIR "/XCGUI.so", RTLD_NOW | RTLD_LOCAL);
-    thread_ = std::thread([] {
-      XInitXCGUI(AnsiToWide("f").c_str());
-      XC_LoadResource(AnsiToWide(platform::ProgramFile("/资源文件/resource.res")).c_str());
-      BuildMainWindow();
-    });
-    while (MainWindow.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    XC_CallUiThread([](intptr_t) -> intptr_t { return 0; }, 0);
-    XWnd_ShowWindow(MainWindow, SW_SHOW);
-    XAuto_WaitIdle(nullptr, 20000);
-  }
-  ~MainWindowSession() {
-    XC_CallUiThread([](intptr_t) -> intptr_t {
-      XExitXCGUI();
-      return 0;
-    }, 0);
-    thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
 // Made by the first benchmark, ended by main before the program's exit handlers run.
 std::unique_ptr<MainWindowSession> session;
 
-void EnsureSession() {
-  if (!session) session = std::make_unique<MainWindowSession>();
+// The main window, shown; false when it did not come up.
+bool EnsureSession() {
+  if (!session) {
+    session = std::make_unique<MainWindowSession>();
+    if (session->Ready()) {
+      XWnd_ShowWindow(MainWindow, SW_SHOW);
+      XAuto_WaitIdle(nullptr, 20000);
+    }
+  }
+  return session->Ready();
 }
 
 std::string MediaFolder() {
@@ -94,7 +72,7 @@ std::string MediaFolder() {
 template <typename Item>
 void CompareWithDirectRuns(benchmark::State& state, const ListFamily<Item>& family, int navigationItem,
                            Converter converter, const std::vector<Item>& items) {
-  EnsureSession();
+  if (!EnsureSession()) return state.SkipWithError("the main window did not come up");
   family.list.Clear();
   for (const Item& item : items) family.list.Append(item);
   XC_CallUiThread([](intptr_t refresh) -> intptr_t { return reinterpret_cast<void (*)()>(refresh)(), 0; },

@@ -2,13 +2,11 @@
 // would: a video added through the welcome window, a picture and a PDF through their pages' add buttons, and start
 // pressed on each page. Arguments: the video, the picture, the PDF, and the folder for the pages' pictures. The
 // findings go to standard output as "key=value" lines, "done" last; the driver then closes the main window.
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "app/program_entry.h"
+#include "driver_findings.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
@@ -25,19 +23,8 @@ constexpr int kNavigationTree = 5;
 constexpr int kWelcomeAddFile = 66;
 constexpr int kStartButton = 27;
 
-void Report(const std::string& key, const std::string& value) {
-  std::printf("%s=%s\n", key.c_str(), value.c_str());
-  std::fflush(stdout);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using driver::Report;
+using driver::WaitFor;
 
 // Presses start on the shown page, waits for its batch to end and reports its one row, then saves the window.
 template <typename Item>
@@ -89,8 +76,7 @@ void BatchScenario(const std::string& video, const std::string& picture, const s
   AddThroughPage(main, 3, 65, pdf);
   RunPage(main, PdfFamily(), "pdf", pictureFolder);
 
-  std::printf("done\n");
-  std::fflush(stdout);
+  driver::Finish();
   XAuto_CloseWindow(main);
 }
 
