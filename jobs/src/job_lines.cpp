@@ -33,13 +33,12 @@ std::string VideoBitrate(const VideoSettings& settings) {
   return settings.mode == "800k" ? "800k" : "600k";
 }
 
-// The video filter: the scale to the chosen resolution (or to the custom size when both edits hold a size), then
-// the display aspect when one is chosen. ffmpeg's setdar reads "16:9" as two options, so the ratio is written 16/9.
-std::string VideoFilter(const VideoSettings& settings) {
+// The video filter: the scale to the chosen resolution (or to the custom size when both edits hold a size now; a
+// size that an earlier batch stored in the item does not count once the edits are emptied), then the display aspect
+// when one is chosen. ffmpeg's setdar reads "16:9" as two options, so the ratio is written 16/9.
+std::string VideoFilter(const VideoSettings& settings, const TextPair& customSize) {
   TextPair size = settings.resolution;
-  if (IsWholeNumberAboveZero(settings.customSize.width) && IsWholeNumberAboveZero(settings.customSize.height)) {
-    size = settings.customSize;
-  }
+  if (IsWholeNumberAboveZero(customSize.width) && IsWholeNumberAboveZero(customSize.height)) size = customSize;
   std::string filter = "scale=" + size.width + ":" + size.height;
   if (settings.aspect != kAutomatic && !settings.aspect.empty()) {
     filter += ",setdar=" + ReplaceAll(settings.aspect, ":", "/");
@@ -97,8 +96,8 @@ void PrepareItem(VideoItem& item, const BuilderControls& controls) {
   // The line names outputPath in every format: ffmpeg takes the container from its extension, and the results are
   // measured from the file it writes.
   item.toolArguments = " -y -i " + QuoteConverterPath(Converter::Ffmpeg, settings.sourcePath, PathRole::Input) +
-                       OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings) + " -b:v " +
-                       VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
+                       OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
+                       " -b:v " + VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
                        OptionalOption("-ar", settings.sampleRate) + " " +
                        QuoteConverterPath(Converter::Ffmpeg, settings.outputPath, PathRole::Output);
 }
