@@ -32,7 +32,8 @@ platform::LazyFunction<InformFunction> MediaInfoA_Inform{kLibrary, "MediaInfoA_I
 platform::LazyFunction<GetFunction> MediaInfoA_Get{kLibrary, "MediaInfoA_Get"};
 platform::LazyFunction<GetIFunction> MediaInfoA_GetI{kLibrary, "MediaInfoA_GetI"};
 platform::LazyFunction<OptionFunction> MediaInfoA_Option{kLibrary, "MediaInfoA_Option"};
-platform::LazyFunction<CountGetFunction> MediaInfoA_Count_Get{kLibrary, "MediaInfoA_Count_Get"};
+// The stream count has no text in or out, so the library offers it once for narrow and wide handles alike.
+platform::LazyFunction<CountGetFunction> MediaInfo_Count_Get{kLibrary, "MediaInfo_Count_Get"};
 
 constexpr int kInfoName = 0;
 constexpr int kInfoText = 1;
@@ -61,7 +62,7 @@ void BindMediaInfo() {
     MediaInfoA_Get();
     MediaInfoA_GetI();
     MediaInfoA_Option();
-    MediaInfoA_Count_Get();
+    MediaInfo_Count_Get();
   });
 }
 
@@ -76,26 +77,43 @@ MediaProbe::MediaProbe() {
   handle_ = MediaInfoA_New()();
 }
 
-MediaProbe::~MediaProbe() { MediaInfoA_Delete()(handle_); }
+MediaProbe::~MediaProbe() { MediaProbeDestroy(); }
 
-std::size_t MediaProbe::MediaProbeOpen(const std::string& path) { return MediaInfoA_Open()(handle_, path.c_str()); }
+void MediaProbe::MediaProbeDestroy() {
+  if (handle_ == nullptr) return;
+  MediaInfoA_Delete()(handle_);
+  handle_ = nullptr;
+}
 
-void MediaProbe::MediaProbeClose() { MediaInfoA_Close()(handle_); }
+std::size_t MediaProbe::MediaProbeOpen(const std::string& path) {
+  if (handle_ == nullptr) return 0;
+  return MediaInfoA_Open()(handle_, path.c_str());
+}
 
-std::string MediaProbe::MediaProbeInform() { return Owned(MediaInfoA_Inform()(handle_, 0)); }
+void MediaProbe::MediaProbeClose() {
+  if (handle_ != nullptr) MediaInfoA_Close()(handle_);
+}
+
+std::string MediaProbe::MediaProbeInform() {
+  if (handle_ == nullptr) return std::string();
+  return Owned(MediaInfoA_Inform()(handle_, 0));
+}
 
 std::string MediaProbe::MediaProbeGet(const std::string& parameter, int streamKind, int streamNumber) {
+  if (handle_ == nullptr) return std::string();
   return Owned(MediaInfoA_Get()(handle_, streamKind, static_cast<std::size_t>(streamNumber), parameter.c_str(),
                                 kInfoText, kSearchByName));
 }
 
 std::string MediaProbe::MediaProbeOption(const std::string& option, const std::string& value) {
+  if (handle_ == nullptr) return std::string();
   return Owned(MediaInfoA_Option()(handle_, option.c_str(), value.c_str()));
 }
 
 int MediaProbe::MediaProbeCountGet(int streamKind, int streamNumber) {
+  if (handle_ == nullptr) return 0;
   // -1 becomes the library's "no stream number", the largest size.
-  return static_cast<int>(MediaInfoA_Count_Get()(handle_, streamKind, static_cast<std::size_t>(streamNumber)));
+  return static_cast<int>(MediaInfo_Count_Get()(handle_, streamKind, static_cast<std::size_t>(streamNumber)));
 }
 
 std::string MediaProbe::MediaProbeReport() {

@@ -61,6 +61,15 @@ TEST_F(Media, TheProbeReadsSizeAndPictureOfARealClipUnderAUtf8Name) {
   probe.MediaProbeOpen(Path("missing.mp4"));
   EXPECT_EQ(probe.MediaProbeGet("Sampled_Width", kStreamVideo, 0), "");
   probe.MediaProbeClose();
+
+  // Destroyed early, the probe releases its handle once (again at the end of the scope nothing is released twice)
+  // and answers as for an unreadable file.
+  probe.MediaProbeDestroy();
+  probe.MediaProbeDestroy();
+  EXPECT_EQ(probe.MediaProbeOpen(Clip()), 0u);
+  EXPECT_EQ(probe.MediaProbeGet("FileSize", kStreamGeneral, 0), "");
+  EXPECT_EQ(probe.MediaProbeCountGet(kStreamVideo), 0);
+  EXPECT_EQ(probe.MediaProbeReport(), "");
 }
 
 TEST_F(Media, EachMeasurementGivesTheTextsItsAddersShow) {

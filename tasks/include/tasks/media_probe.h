@@ -16,9 +16,14 @@ inline constexpr int kStreamAudio = 2;
 class MediaProbe {
  public:
   MediaProbe();   // MediaProbeConstruct
-  ~MediaProbe();  // MediaProbeDestructor
+  ~MediaProbe();  // MediaProbeDestructor: releases the handle unless MediaProbeDestroy already has
   MediaProbe(const MediaProbe&) = delete;
   MediaProbe& operator=(const MediaProbe&) = delete;
+
+  // Releases the library's handle at once, before the probe leaves its scope. The handle is released only once,
+  // however often this runs; afterwards every operation answers as for an unreadable file ("", 0) without calling
+  // the library.
+  void MediaProbeDestroy();
 
   // The library's result for the file: 0 when it cannot be opened.
   std::size_t MediaProbeOpen(const std::string& path);
