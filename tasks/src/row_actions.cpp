@@ -1,5 +1,6 @@
 #include "tasks/row_actions.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "common/shell_globals.h"
@@ -15,6 +16,8 @@ namespace {
 
 HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
 
+std::atomic<FolderOpener> folderOpener{platform::OpenFolderInFileManager};
+
 template <typename Item>
 void OpenItemFolder(const ListFamily<Item>& family, HELE button) {
   std::string id = FindRowItemId(TreeOf(family.treeId), button);
@@ -23,7 +26,7 @@ void OpenItemFolder(const ListFamily<Item>& family, HELE button) {
   std::optional<Item> item = family.list.ItemAt(position);
   if (!item) return;
   // The folder goes to the desktop's opener as its one argument; no shell ever reads it.
-  platform::OpenFolderInFileManager(ItemFolderToOpen(item->settings.outputPath));
+  folderOpener.load()(ItemFolderToOpen(item->settings.outputPath));
 }
 
 template <typename Item>
@@ -83,6 +86,10 @@ std::string ItemFolderToOpen(const std::string& outputPath) {
   // An item that was never compressed has no output folder yet; the home folder is where a file manager starts.
   const char* home = std::getenv("HOME");
   return home != nullptr && *home != '\0' ? std::string(home) : std::string("/");
+}
+
+void SetFolderOpener(FolderOpener opener) {
+  folderOpener = opener != nullptr ? opener : platform::OpenFolderInFileManager;
 }
 
 void ClearVideoList() { ClearList(VideoFamily()); }

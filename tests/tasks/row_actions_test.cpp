@@ -168,6 +168,32 @@ TEST_F(RowActionsTest, ClearEmptiesTheCurrentPagesListUnlessABatchRunsOrThePageH
   EXPECT_FALSE(Visible(36));
 }
 
+// The folders handed to the opener, in the order the open-folder buttons asked for them.
+std::vector<std::string>& OpenedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+bool RecordFolder(const std::string& folder) {
+  OpenedFolders().push_back(folder);
+  return true;
+}
+
+TEST_F(RowActionsTest, OpenFolderHandsTheOpenerTheOutputFolderAsItsOneArgument) {
+  ChoosePage(2);
+  ImageItem done = NewItem<ImageItem>("a.png"), fresh = NewItem<ImageItem>("b.png");
+  done.settings.outputPath = "/out dir/\"quoted\" $(x)/a_new.jpg";
+  AppendItems(ImageFamily(), {done, fresh});
+  std::vector<int> rows = RowsOnScreen(Tree(37));
+  ASSERT_EQ(rows.size(), 2u);
+
+  OpenedFolders().clear();
+  SetFolderOpener(RecordFolder);
+  ClickRowObject(Tree(37), rows[0], kRowOpenFolderButton);
+  ClickRowObject(Tree(37), rows[1], kRowOpenFolderButton);
+  SetFolderOpener(nullptr);
+  EXPECT_EQ(OpenedFolders(), (std::vector<std::string>{"/out dir/\"quoted\" $(x)/", ItemFolderToOpen("")}));
+}
+
 TEST(ItemFolder, TheFolderOfTheOutputPathOrTheHomeFolder) {
   EXPECT_EQ(ItemFolderToOpen("/out/a_new.mp4"), "/out/");
   EXPECT_EQ(ItemFolderToOpen("/my files/a_new.mp4"), "/my files/");

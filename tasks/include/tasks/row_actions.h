@@ -11,6 +11,11 @@ namespace zuvola {
 // last "/", or the user's home folder when there is none.
 std::string ItemFolderToOpen(const std::string& outputPath);
 
+// What shows a folder to the user: the desktop's folder opener by default, started with the folder as its one
+// argument. Tests put a recorder in its place; nullptr puts the desktop's opener back.
+using FolderOpener = bool (*)(const std::string& folder);
+void SetFolderOpener(FolderOpener opener);
+
 // Empty a list, rebuild its view and show the page's empty view.
 void ClearVideoList();
 void ClearImageList();
