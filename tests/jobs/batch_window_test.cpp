@@ -289,19 +289,13 @@ TEST_F(BatchTest, TheRowsAndPanelsStayUsableWhileABatchRunsAndNoResultIsLostOrMi
     std::vector<int> rows = RowsOnScreen(tree);
     if (rows.empty()) continue;
     int row = rows[static_cast<std::size_t>(round) % rows.size()];
-    // The options panel's write-back puts back the whole item as its settings button or check box last loaded it.
-    // Those are used here only on an item that the worker has finished, so every write-back carries that item's
-    // results along (a load during an item's run would put its old state back after the run).
-    std::optional<ImageItem> finished = ImageTaskList.ItemAt(PageState.currentIndex.load() - 1);
-    bool finishedShown = finished && finished->common.progress == 100;
+    // The row's check box and settings button load the item into the options panel, whose write-back then goes over
+    // the item while the worker runs it or after it has finished: the batch's results must survive it.
     switch (round % 6) {
-      case 0:
-        if (finishedShown) ClickRowObject(tree, finished->common.treeItemId, kRowCheckButton);
-        break;
+      case 0: ClickRowObject(tree, row, kRowCheckButton); break;
       case 1: XAuto_SetCheck(Element(kSelectAllCheck), round % 12 == 1); break;
       case 2:
-        if (!finishedShown) break;
-        ClickRowObject(tree, finished->common.treeItemId, kRowSettingsButton);
+        ClickRowObject(tree, row, kRowSettingsButton);
         XAuto_MoveSlider(Element(kImageQualitySlider), 20 + round % 60);
         break;
       case 3:
