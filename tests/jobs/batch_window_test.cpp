@@ -108,13 +108,20 @@ class BatchTest : public MainWindowFixture {
   ScratchFolder scratch;
 };
 
-TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastAFailedOne) {
+TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailedOnes) {
   ASSERT_TRUE(MakeClip(scratch / "one.mp4", 3));
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.mp4", std::string(8192, 'x')));
   ASSERT_TRUE(MakeClip(scratch / "two 二.mov", 2));
+  std::vector<VideoItem> items;
+  for (const char* name : {"one.mp4", "corrupt.mp4", "one.mp4", "two 二.mov"}) {
+    items.push_back(NewItem(scratch / name, NewVideoItem));
+    items.back().settings.outputFolder = scratch.path() + "/";
+  }
+  // A folder below a plain file can never be written, whoever runs the test.
+  items[2].settings.outputFolder = scratch / "corrupt.mp4/";
   ChoosePage(1);
-  AppendItems(VideoFamily(), {NewItem(scratch / "one.mp4", NewVideoItem), NewItem(scratch / "corrupt.mp4", NewVideoItem),
-                              NewItem(scratch / "two 二.mov", NewVideoItem)});
+  AppendItems(VideoFamily(), items);
+  UseItemsOwnFolders();
 
   PressStart();
   // The first item's progress, as the worker writes it, never goes back.
@@ -127,7 +134,7 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastAFaile
   WaitForBatchEnd();
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
 
-  for (int position : {1, 3}) {
+  for (int position : {1, 4}) {
     VideoItem item = *VideoTaskList.ItemAt(position);
     const std::string& output = item.settings.outputPath;
     EXPECT_EQ(output, position == 1 ? scratch / "one_new.mp4" : scratch / "two 二_new.mp4");
@@ -135,14 +142,23 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastAFaile
     EXPECT_LT(platform::FileSize(output), platform::FileSize(item.settings.sourcePath));
     ExpectRow(VideoFamily(), position, "100", "任务完成", SavedOf(item.settings.sourcePath, output), SizeOf(output));
   }
-  // ffmpeg ended without its end cue: the row keeps the last status it reported, and shows no result.
-  VideoItem failed = *VideoTaskList.ItemAt(2);
-  EXPECT_NE(failed.common.statusText, "任务完成");
-  EXPECT_LT(failed.common.progress, 100);
-  EXPECT_EQ(Cell(VideoListAdapter, failed.common.treeItemId, u"zip"), "未知");
+  // A source ffmpeg cannot read and a folder it cannot write: ffmpeg ends without its end cue, so the row keeps the
+  // last status it reported, is not shown as finished and shows no result.
+  for (int position : {2, 3}) {
+    SCOPED_TRACE(position);
+    VideoItem failed = *VideoTaskList.ItemAt(position);
+    EXPECT_NE(failed.common.statusText, "任务完成");
+    EXPECT_LT(failed.common.progress, 100);
+    EXPECT_LT(XAuto_GetPos(static_cast<HELE>(RowObject(Tree(VideoFamily().treeId), failed.common.treeItemId,
+                                                       kRowProgressBar))), 100);
+    for (const char16_t* cell : {u"zip", u"outsize"}) {
+      EXPECT_EQ(Cell(VideoListAdapter, failed.common.treeItemId, cell), "未知");
+    }
+    EXPECT_EQ(failed.common.savedPercentText, "未知");
+  }
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
   EXPECT_EQ(WorkState.Get(), kWorkIdle);
-  EXPECT_EQ(PageState.currentIndex.load(), 3);
+  EXPECT_EQ(PageState.currentIndex.load(), 4);
 }
 
 TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
