@@ -68,8 +68,11 @@ TEST_F(TaskStateTest, AWriteBackAfterABatchKeepsTheItemsResultsAndRowId) {
     item.common.outputSizeText = "1.2 MB";
     item.common.savedPercentText = "40%";
     item.common.treeItemId = 9;
-    item.common.checkedFlag = 1;          // select-all's flag: the next panel change sets it back
-    item.common.outputPixelsText = "1X1";  // shown by the panel's resolution box, so the working copy's wins
+    // Select-all's flag, the output pixels that the resolution box sets and every setting are the panel's: the
+    // working copy's come back.
+    item.common.checkedFlag = 1;
+    item.common.outputPixelsText = "1X1";
+    item.settings.frameRate = "60";
   });
   ASSERT_TRUE(CurrentVideoOptions.ChangeAndWriteBack(VideoTaskList, [](VideoItem& item) {
     item.settings.resolution = {"1280", "720"};
@@ -78,7 +81,7 @@ TEST_F(TaskStateTest, AWriteBackAfterABatchKeepsTheItemsResultsAndRowId) {
 
   VideoItem item = *VideoTaskList.ItemAt(1);
   EXPECT_EQ(item.settings.resolution.width, "1280");
-  EXPECT_EQ(item.settings.videoBitrate, "自动");
+  EXPECT_EQ(item.settings.frameRate, "");
   EXPECT_EQ(item.common.outputPixelsText, "1280X720");
   EXPECT_EQ(item.common.checkedFlag, 0);
   EXPECT_EQ(item.common.treeItemId, 9);
