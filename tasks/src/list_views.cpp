@@ -70,10 +70,20 @@ void RebuildView(const ListFamily<Item>& family) {
     SetCell(adapter, row, u"isselect", std::to_string(common.checkedFlag));
     rowIds.emplace_back(common.itemId, row);
   }
-  //    Each item learns its row's id. An item that left the list meanwhile is simply not found; the change that
-  //    removed it is followed by a rebuild of its own.
-  for (const auto& [itemId, row] : rowIds) {
-    family.list.UpdateFirstById(itemId, [row = row](Item& item) { item.common.treeItemId = row; });
+  //    Each item learns its row's id. The item is looked for first at the position it had in the copy, so a list of
+  //    many items is not searched from its start once per row; only when the list changed meanwhile is the item
+  //    searched by its id. An item that left the list is simply not found; the change that removed it is followed
+  //    by a rebuild of its own.
+  for (std::size_t i = 0; i < rowIds.size(); ++i) {
+    const auto& [itemId, row] = rowIds[i];
+    auto storeRow = [&itemId, row = row](Item& item) {
+      if (item.common.itemId != itemId) return false;
+      item.common.treeItemId = row;
+      return true;
+    };
+    bool stored = false;
+    family.list.UpdateAt(static_cast<int>(i + 1), [&](Item& item) { stored = storeRow(item); });
+    if (!stored) family.list.UpdateFirstById(itemId, [&](Item& item) { storeRow(item); });
   }
 
   // 3. Redraw the tree at once, also when it is empty. The image view is redrawn as well: a user who adds or
