@@ -35,6 +35,18 @@ TaskCommon NewCommon(const std::string& path, const MeasuredFile& measured, cons
   return common;
 }
 
+// What every kind of item starts with: the shared part, the source and output paths and the mode.
+template <typename Settings>
+TaskItem<Settings> NewItemOf(const std::string& path, const MeasuredFile& measured, const std::string& outputPath,
+                             const std::string& outputPixels, const char* mode) {
+  TaskItem<Settings> item;
+  item.common = NewCommon(path, measured, outputPixels);
+  item.settings.sourcePath = path;
+  item.settings.outputPath = outputPath;
+  item.settings.mode = mode;
+  return item;
+}
+
 }  // namespace
 
 bool MeasurementNeedsProbe(Measurement how) {
@@ -79,11 +91,7 @@ std::string OutputFolderFor(const std::string& path, bool sameFolderChecked, con
 }
 
 VideoItem NewVideoItem(const std::string& path, const MeasuredFile& measured, const std::string& outputPath) {
-  VideoItem item;
-  item.common = NewCommon(path, measured, "720X480");
-  item.settings.sourcePath = path;
-  item.settings.outputPath = outputPath;
-  item.settings.mode = "体积优先";
+  VideoItem item = NewItemOf<VideoSettings>(path, measured, outputPath, "720X480", "体积优先");
   item.settings.format = "MP4格式";
   item.settings.resolution = {"720", "480"};
   item.settings.aspect = "自动";
@@ -95,11 +103,7 @@ VideoItem NewVideoItem(const std::string& path, const MeasuredFile& measured, co
 }
 
 ImageItem NewImageItem(const std::string& path, const MeasuredFile& measured, const std::string& outputPath) {
-  ImageItem item;
-  item.common = NewCommon(path, measured, "720X480");
-  item.settings.sourcePath = path;
-  item.settings.outputPath = outputPath;
-  item.settings.mode = "普通压缩";
+  ImageItem item = NewItemOf<ImageSettings>(path, measured, outputPath, "720X480", "普通压缩");
   item.settings.format = "JPG";
   item.settings.resolution = {"720", "480"};
   item.settings.quality = 75;
@@ -107,11 +111,7 @@ ImageItem NewImageItem(const std::string& path, const MeasuredFile& measured, co
 }
 
 PdfItem NewPdfItem(const std::string& path, const MeasuredFile& measured, const std::string& outputPath) {
-  PdfItem item;
-  item.common = NewCommon(path, measured, "");
-  item.settings.sourcePath = path;
-  item.settings.outputPath = outputPath;
-  item.settings.mode = "普通压缩";
+  PdfItem item = NewItemOf<PdfSettings>(path, measured, outputPath, "", "普通压缩");
   item.settings.quality = 75;
   return item;
 }
