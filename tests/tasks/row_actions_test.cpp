@@ -1,6 +1,8 @@
 // What the rows' buttons, the list selection, select-all and clear do, driven as the user drives them.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "common/text_helpers.h"
 #include "main_window_fixture.h"
 #include "tasks/row_actions.h"
@@ -168,14 +170,17 @@ TEST_F(RowActionsTest, ClearEmptiesTheCurrentPagesListUnlessABatchRunsOrThePageH
   EXPECT_FALSE(Visible(36));
 }
 
-// The folders handed to the opener, in the order the open-folder buttons asked for them.
-std::vector<std::string>& OpenedFolders() {
-  static std::vector<std::string> folders;
-  return folders;
-}
+// The folders handed to the opener on the main window's thread, in the order the open-folder buttons asked for them.
+std::mutex openedMutex;
+std::vector<std::string> openedFolders;
 bool RecordFolder(const std::string& folder) {
-  OpenedFolders().push_back(folder);
+  std::lock_guard lock(openedMutex);
+  openedFolders.push_back(folder);
   return true;
+}
+std::vector<std::string> OpenedFolders() {
+  std::lock_guard lock(openedMutex);
+  return openedFolders;
 }
 
 TEST_F(RowActionsTest, OpenFolderHandsTheOpenerTheOutputFolderAsItsOneArgument) {
@@ -186,7 +191,6 @@ TEST_F(RowActionsTest, OpenFolderHandsTheOpenerTheOutputFolderAsItsOneArgument) 
   std::vector<int> rows = RowsOnScreen(Tree(37));
   ASSERT_EQ(rows.size(), 2u);
 
-  OpenedFolders().clear();
   SetFolderOpener(RecordFolder);
   ClickRowObject(Tree(37), rows[0], kRowOpenFolderButton);
   ClickRowObject(Tree(37), rows[1], kRowOpenFolderButton);
