@@ -54,6 +54,7 @@ TEST_F(Media, TheProbeReadsSizeAndPictureOfARealClipUnderAUtf8Name) {
   ASSERT_NE(width, std::string::npos);
   EXPECT_EQ(report.substr(width + 41, 3), " : ");
   EXPECT_FALSE(probe.MediaProbeInform().empty());
+  EXPECT_EQ(probe.MediaProbeOption("Info_Version", "").rfind("MediaInfoLib", 0), 0u);
   probe.MediaProbeClose();
 
   // A closed probe, and a file the library cannot read, give empty values and no error.
