@@ -86,6 +86,24 @@ class BatchTest : public MainWindowFixture {
     WaitIdle();
   }
 
+  // Puts on the page an item for each of the files of scratch named, each sending its result into scratch, except
+  // the third: its folder lies below the plain file blocker, and a folder below a plain file can never be written,
+  // whoever runs the test. The output controls are set so that each item's own folder counts.
+  template <typename Item>
+  void AppendWithAnUnwritableThird(int page, const ListFamily<Item>& family,
+                                   Item (*make)(const std::string&, const MeasuredFile&, const std::string&),
+                                   std::initializer_list<const char*> names, const std::string& blocker) {
+    std::vector<Item> items;
+    for (const char* name : names) {
+      items.push_back(NewItem(scratch / name, make));
+      items.back().settings.outputFolder = scratch.path() + "/";
+    }
+    items.at(2).settings.outputFolder = scratch / (blocker + "/");
+    ChoosePage(page);
+    AppendItems(family, items);
+    UseItemsOwnFolders();
+  }
+
   // The four cells a batch writes, and the bar, of the row of the item at position (1-based).
   template <typename Item>
   void ExpectRow(const ListFamily<Item>& family, int position, const std::string& pos, const std::string& state,
@@ -112,16 +130,8 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailed
   ASSERT_TRUE(MakeClip(scratch / "one.mp4", 3));
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.mp4", std::string(8192, 'x')));
   ASSERT_TRUE(MakeClip(scratch / "two 二.mov", 2));
-  std::vector<VideoItem> items;
-  for (const char* name : {"one.mp4", "corrupt.mp4", "one.mp4", "two 二.mov"}) {
-    items.push_back(NewItem(scratch / name, NewVideoItem));
-    items.back().settings.outputFolder = scratch.path() + "/";
-  }
-  // A folder below a plain file can never be written, whoever runs the test.
-  items[2].settings.outputFolder = scratch / "corrupt.mp4/";
-  ChoosePage(1);
-  AppendItems(VideoFamily(), items);
-  UseItemsOwnFolders();
+  AppendWithAnUnwritableThird(1, VideoFamily(), NewVideoItem, {"one.mp4", "corrupt.mp4", "one.mp4", "two 二.mov"},
+                              "corrupt.mp4");
 
   PressStart();
   // The first item's progress, as the worker writes it, never goes back.
@@ -166,16 +176,7 @@ TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.png", std::string(4096, 'x')));
   ASSERT_TRUE(MakePicture(scratch / "c.png"));
   ASSERT_TRUE(MakePicture(scratch / "d.png"));
-  std::vector<ImageItem> items;
-  for (const char* name : {"a.png", "corrupt.png", "c.png", "d.png"}) {
-    items.push_back(NewItem(scratch / name, NewImageItem));
-    items.back().settings.outputFolder = scratch.path() + "/";
-  }
-  // A folder below a plain file can never be written, whoever runs the test.
-  items[2].settings.outputFolder = scratch / "corrupt.png/";
-  ChoosePage(2);
-  AppendItems(ImageFamily(), items);
-  UseItemsOwnFolders();
+  AppendWithAnUnwritableThird(2, ImageFamily(), NewImageItem, {"a.png", "corrupt.png", "c.png", "d.png"}, "corrupt.png");
 
   PressStart();
   WaitForBatchEnd();
