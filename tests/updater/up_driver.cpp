@@ -59,43 +59,58 @@ void QueueAnswers(const char* list) {
 
 std::mutex reportMutex;
 int dialogs = 0;
+int total = -1;
+int visible = -1;
 
-// Reports the message boxes opened since the last call.
-void ReportNewDialogs() {
-  std::lock_guard<std::mutex> lock(reportMutex);
+// Reports the message boxes opened since the last call; reportMutex is held.
+void ReportNewDialogsLocked() {
   for (int count = XAuto_GetDialogCount(); dialogs < count; ++dialogs) {
     Report("dialog", std::to_string(XAuto_GetDialogValue(dialogs, XAUTO_FIELD_FLAGS)) + "|" +
                          DialogText(dialogs, XAUTO_FIELD_CAPTION) + "|" + Escaped(DialogText(dialogs, XAUTO_FIELD_TEXT)));
   }
 }
 
+void ReportNewDialogs() {
+  std::lock_guard<std::mutex> lock(reportMutex);
+  ReportNewDialogsLocked();
+}
+
+// Reports the new message boxes, then the total bar and the window's visibility where they changed.
+void ReportChanges() {
+  std::lock_guard<std::mutex> lock(reportMutex);
+  HWINDOW window = zuvola::UpdateWindow.load();
+  HELE bar = zuvola::TotalProgressBar.load();
+  int now = bar != nullptr ? XAuto_GetPos(bar) : total;
+  int shown = bar != nullptr ? (XAuto_IsVisible(window) ? 1 : 0) : visible;
+  // The boxes are reported after the window was read and before what was read: a box that opened before the bar
+  // moved or the window showed is then always reported ahead of that change, however the threads interleave.
+  ReportNewDialogsLocked();
+  if (now != total) Report("total", std::to_string(total = now));
+  if (shown != visible) Report("visible", std::to_string(visible = shown));
+}
+
+// The program ends from one of its threads: the window's last state is reported before the end, so that a state
+// the watcher had no time to see is not lost.
 void ReportEnd() {
-  ReportNewDialogs();
+  ReportChanges();
   Report("ended", "program");
 }
 
 void Watch() {
-  int total = -1;
-  int visible = -1;
   const char* picture = std::getenv("UP_DRIVER_PICTURE");
   bool saved = false;
   while (true) {
-    ReportNewDialogs();
+    ReportChanges();
     HWINDOW window = zuvola::UpdateWindow.load();
-    HELE bar = zuvola::TotalProgressBar.load();
-    if (bar != nullptr) {
-      int now = XAuto_GetPos(bar);
-      if (now != total) Report("total", std::to_string(total = now));
-      int shown = XAuto_IsVisible(window) ? 1 : 0;
-      if (shown != visible) Report("visible", std::to_string(visible = shown));
-      int count = XAuto_GetDialogCount();
-      if (picture != nullptr && !saved && total == 100 && count > 0 &&
-          DialogText(count - 1, XAUTO_FIELD_TEXT) == "更新完成，是否启动主程序？") {
-        XAuto_WaitIdle(window, 5000);
-        saved = true;
-        Report("saved", XAuto_SaveWindowPng(window, zuvola::AnsiToWide(picture).c_str()) ? "1" : "0");
-        XAuto_CloseWindow(window);
-      }
+    int count = XAuto_GetDialogCount();
+    if (picture != nullptr && !saved && window != nullptr && XAuto_GetPos(zuvola::TotalProgressBar.load()) == 100 &&
+        count > 0 && DialogText(count - 1, XAUTO_FIELD_TEXT) == "更新完成，是否启动主程序？") {
+      // The question that the picture waited for is reported before the window closes and the kit goes down.
+      ReportNewDialogs();
+      XAuto_WaitIdle(window, 5000);
+      saved = true;
+      Report("saved", XAuto_SaveWindowPng(window, zuvola::AnsiToWide(picture).c_str()) ? "1" : "0");
+      XAuto_CloseWindow(window);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
