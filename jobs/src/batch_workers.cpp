@@ -95,7 +95,16 @@ void RunBatch(const WorkerMembers<Item>& members, const std::vector<BatchJob>& j
     if constexpr (std::is_same_v<Item, VideoItem>) {
       PageState.currentIndex = job.position;
       currentVideoJob = &job;
-      RunToolWithPipe(tool, job.position, job.toolArguments, OnVideoProgress);
+      bool reported = false;
+      RunToolWithPipe(tool, job.position, job.toolArguments,
+                      [&](int itemIndex, const std::string& status, const std::string& time,
+                          const std::string& duration) {
+                        reported = true;
+                        OnVideoProgress(itemIndex, status, time, duration);
+                      });
+      // An ffmpeg that could not be started says nothing. Its item is then shown as for a missing ffmpeg, so that a
+      // row finished by an earlier batch does not go on showing that batch's result.
+      if (!reported) OnVideoProgress(job.position, "", "", "");
       currentVideoJob = nullptr;
     } else {
       RunFileJob(members, tool, job);

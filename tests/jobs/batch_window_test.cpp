@@ -1,6 +1,7 @@
 // Batches from the real main window, with the real converters on files made by the test: the start and output
 // folder buttons, the rows while and after the workers run, failures in the middle of a batch, and a second batch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -270,6 +271,18 @@ TEST_F(BatchTest, ASecondBatchReportsItsOwnResults) {
   std::string output = scratch / "v_new.mp4";
   ASSERT_NE(SizeOf(output), FormatSizeText(static_cast<double>((firstSize + 1023) / 1024 * 1024)));
   ExpectRow(VideoFamily(), 1, "100", "任务完成", SavedOf(scratch / "v.mp4", output), SizeOf(output));
+
+  // An ffmpeg that cannot be started reports nothing: the row says so as for a missing one, and does not go on
+  // showing the earlier batch's result.
+  ScratchFolder brokenTools;
+  ASSERT_TRUE(platform::WriteWholeFile(brokenTools / "ffmpeg", "no program"));
+  ASSERT_EQ(chmod((brokenTools / "ffmpeg").c_str(), 0755), 0);
+  std::string savedPath = std::getenv("PATH");
+  setenv("PATH", brokenTools.path().c_str(), 1);
+  PressStart();
+  WaitForBatchEnd();
+  setenv("PATH", savedPath.c_str(), 1);
+  ExpectRow(VideoFamily(), 1, "0", "", "未知", "未知");
 
   // An image whose second run fails is not shown with the first run's result.
   ChoosePage(2);
