@@ -114,30 +114,35 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   std::string restart = WaitForVisibleWindow("温馨提示", 30);
   ASSERT_FALSE(restart.empty());
   PressKey(restart, "Escape");
-  // Photographed once the box has gone, so that nothing covers the window.
+  // Photographed once the box has gone and the window has drawn itself again where the box was: both bars full,
+  // the accent colour running across the lower half of the window.
   EXPECT_TRUE(WaitUntil([&] { return Output("xdotool search --onlyvisible --name '^温馨提示$' 2>/dev/null").empty(); }, 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::string png = std::string(ZUVOLA_TEST_BIN_DIR) + "/up_window.png";
-  Output("import -window " + window + " '" + png + "'");
+  int width = 0;
+  int accent = 0;
+  WaitUntil(
+      [&] {
+        Output("import -window " + window + " '" + png + "'");
+        int height = 0, channels = 0;
+        unsigned char* picture = stbi_load(png.c_str(), &width, &height, &channels, 3);
+        if (picture == nullptr) return false;
+        accent = 0;
+        for (int i = 0; i < width * height; ++i) {
+          const unsigned char* p = picture + i * 3;
+          accent += std::abs(p[0] - 0x0e) < 30 && std::abs(p[1] - 0x9c) < 30 && std::abs(p[2] - 0xda) < 30;
+        }
+        stbi_image_free(picture);
+        return accent > 2 * 300 * 8;
+      },
+      20);
+  EXPECT_EQ(width, 460);
+  EXPECT_GT(accent, 2 * 300 * 8);
 
   std::string bytes;
   platform::ReadWholeFile((folder / "notes.txt").string(), bytes);
   EXPECT_EQ(bytes, "what changed");
   platform::ReadWholeFile((folder / "布局文件/extra.xml").string(), bytes);
   EXPECT_EQ(bytes, "<window/>");
-
-  int width = 0, height = 0, channels = 0;
-  unsigned char* picture = stbi_load(png.c_str(), &width, &height, &channels, 3);
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(width, 460);
-  // Both bars are full: the accent colour runs across the lower half of the window.
-  int accent = 0;
-  for (int i = 0; i < width * height; ++i) {
-    const unsigned char* p = picture + i * 3;
-    accent += std::abs(p[0] - 0x0e) < 30 && std::abs(p[1] - 0x9c) < 30 && std::abs(p[2] - 0xda) < 30;
-  }
-  stbi_image_free(picture);
-  EXPECT_GT(accent, 2 * 300 * 8);
 
   // Answered No: up stays with its window until the window is closed.
   int up = ProcessRunning((folder / "up").string());
