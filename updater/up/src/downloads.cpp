@@ -26,12 +26,6 @@ void SetBar(const std::atomic<HELE>& bar, int position) {
   XEle_RedrawEle(bar, TRUE);
 }
 
-void ShowIdleElement(bool show) {
-  XEle_ShowEle(IdleElement, show ? TRUE : FALSE);
-  XWnd_AdjustLayout(UpdateWindow);
-  XWnd_RedrawWnd(UpdateWindow, TRUE);
-}
-
 bool TaskDone(int position) {
   std::lock_guard<std::mutex> lock(DownloadTasksMutex);
   return DownloadTasks[static_cast<std::size_t>(position - 1)].done == 1;
@@ -44,6 +38,12 @@ const UpdateItem& ItemAt(int position) { return UpdateList[static_cast<std::size
 bool IsPlainFileName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
+
+void ShowIdleElement(bool show) {
+  XEle_ShowEle(IdleElement, show ? TRUE : FALSE);
+  XWnd_AdjustLayout(UpdateWindow);
+  XWnd_RedrawWnd(UpdateWindow, TRUE);
+}
 
 void StartRunUpdateThread() {
   if (updateRunning.exchange(true)) return;

@@ -58,9 +58,7 @@ void RunSelfUpdate() {
   int result = CheckSelfVersion(entry, message);
   if (result == 1) {
     if (ShowUpdaterBox("更新程序自身有新版本，是否更新？\r\n点[否]则直接更新主程序", "", MB_YESNO) == IDYES) {
-      XEle_ShowEle(IdleElement, FALSE);
-      XWnd_AdjustLayout(UpdateWindow);
-      XWnd_RedrawWnd(UpdateWindow, TRUE);
+      ShowIdleElement(false);
       DownloadTask task;
       task.directory = UpdateDirectory;
       task.fileName = "UP.exe";

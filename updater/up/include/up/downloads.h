@@ -15,6 +15,9 @@ namespace zuvola {
 // The run; a thread routine.
 void RunUpdate();
 
+// Shows or hides the idle note and lays out and redraws the window at once.
+void ShowIdleElement(bool show);
+
 // Starts RunUpdate on a thread of its own unless a run is already going (mode "1" can ask for two), and then does
 // nothing: two runs side by side would download and install the same files at once.
 void StartRunUpdateThread();
