@@ -1,14 +1,18 @@
 // Runs Zuvola exactly as the program does (ProgramEntry on the first thread) while a second thread uses it as a user
 // would: a video added through the welcome window, a picture and a PDF through their pages' add buttons, and start
-// pressed on each page. Arguments: the video, the picture, the PDF, and the folder for the pages' pictures. The
-// findings go to standard output as "key=value" lines, "done" last; the driver then closes the main window.
+// pressed on each page. Arguments: the media folder, which holds one video (.mp4), one picture (.png) and one PDF,
+// and the folder for the pages' pictures. The findings go to standard output as "key=value" lines, "done" last; the
+// driver then closes the main window.
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/program_entry.h"
 #include "driver_findings.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
+#include "platform/files.h"
 #include "jobs/batch_workers.h"
 #include "tasks/list_family.h"
 #include "tasks/list_views.h"
@@ -57,8 +61,16 @@ void AddThroughPage(HWINDOW main, int navigationItem, int addButton, const std::
   XAuto_WaitIdle(main, 10000);
 }
 
-void BatchScenario(const std::string& video, const std::string& picture, const std::string& pdf,
-                   const std::string& pictureFolder) {
+// The one file of the folder that matches pattern, or "" when there is none.
+std::string OnlyFileOf(const std::string& folder, std::string_view pattern) {
+  std::vector<platform::FileEntry> found = platform::ListFolder(folder, pattern);
+  return found.size() == 1 ? found.front().path : "";
+}
+
+void BatchScenario(const std::string& mediaFolder, const std::string& pictureFolder) {
+  // Taken before any batch writes its results beside them.
+  const std::string video = OnlyFileOf(mediaFolder, "*.mp4"), picture = OnlyFileOf(mediaFolder, "*.png"),
+                    pdf = OnlyFileOf(mediaFolder, "*.pdf");
   HWINDOW welcome = nullptr;
   WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); }, 40000);
   Report("welcome_shown", std::to_string(welcome != nullptr));
@@ -84,9 +96,7 @@ void BatchScenario(const std::string& video, const std::string& picture, const s
 }  // namespace zuvola
 
 int main(int argc, char** argv) {
-  if (argc < 5) return 2;
-  std::thread driver(zuvola::BatchScenario, std::string(argv[1]), std::string(argv[2]), std::string(argv[3]),
-                     std::string(argv[4]));
-  driver.detach();
+  if (argc < 3) return 2;
+  std::thread(zuvola::BatchScenario, std::string(argv[1]), std::string(argv[2])).detach();
   return zuvola::ProgramEntry();
 }
