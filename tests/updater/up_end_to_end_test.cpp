@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "up_harness.h"
+#include "../support/x_windows.h"
 
 namespace zuvola::up_test {
 namespace {
@@ -25,26 +26,8 @@ namespace fs = std::filesystem;
 
 const std::string kKey = "0123456789abcdef0123456789abcdef";
 
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    pclose(pipe);
-  }
-  return text;
-}
-
-// The X window id of the visible window with exactly that title, waiting up to the given seconds; "" if none.
-std::string WaitForVisibleWindow(const std::string& title, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string found = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-    if (!found.empty()) return found.substr(0, found.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return "";
-}
+using x_test::Output;
+using x_test::WaitForVisibleWindow;
 
 // Gives the window the keyboard (there is no window manager to do it) and presses the key.
 void PressKey(const std::string& window, const std::string& key) {
