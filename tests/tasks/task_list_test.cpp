@@ -94,6 +94,22 @@ TEST_F(TaskStateTest, AWriteBackAfterABatchKeepsTheItemsResultsAndRowId) {
   EXPECT_EQ(item.common.savedPercentText, "40%");
 }
 
+TEST_F(TaskStateTest, APictureKeepsTheOutputPixelsItsBatchMeasuredWhenAPanelChangeComesLater) {
+  // A picture's output pixels are what its batch measured in the written file; no picture panel control sets them.
+  ImageItem picture;
+  picture.common.itemId = "picture";
+  picture.common.outputPixelsText = "";
+  ImageTaskList.Append(picture);
+  CurrentImageOptions.Load(*ImageTaskList.ItemAt(1));
+  ImageTaskList.UpdateAt(1, [](ImageItem& item) { item.common.outputPixelsText = "640X480"; });
+
+  ASSERT_TRUE(CurrentImageOptions.ChangeAndWriteBack(ImageTaskList, [](ImageItem& item) { item.settings.quality = 30; }));
+
+  ImageItem item = *ImageTaskList.ItemAt(1);
+  EXPECT_EQ(item.settings.quality, 30);
+  EXPECT_EQ(item.common.outputPixelsText, "640X480");
+}
+
 TEST_F(TaskStateTest, ARemovedItemTakesNoMoreChanges) {
   VideoTaskList.Append(NewVideo("/v/a.mp4"));
   VideoTaskList.Append(NewVideo("/v/b.mp4"));

@@ -114,17 +114,24 @@ class WorkingCopy {
   //
   // The copy may have been loaded before a batch ran the item, or before its list view was rebuilt. The item
   // therefore keeps what those wrote since: its row id, which the worker uses to find the row it draws, and the
-  // batch's argument line, output paths and results. Everything else, the panel's settings and the shown output
-  // pixels and check flag among it, comes from the working copy.
+  // batch's argument line, output paths and results. The shown output pixels are a batch's result for pictures and
+  // PDFs and a panel's choice for videos, so they come from the working copy only when this change set them.
+  // Everything else, the panel's settings and the check flag among it, comes from the working copy.
   bool ChangeAndWriteBack(TaskList<Item>& list, const std::function<void(Item&)>& change) {
     Item copy;
+    bool pixelsChanged = false;
     {
       std::lock_guard lock(mutex_);
+      std::string pixelsBefore = item_.common.outputPixelsText;
       change(item_);
+      pixelsChanged = item_.common.outputPixelsText != pixelsBefore;
       copy = item_;
     }
-    return list.UpdateFirstById(copy.common.itemId,
-                                [&](Item& item) { item = KeepingBatchFields(item, std::move(copy)); });
+    return list.UpdateFirstById(copy.common.itemId, [&](Item& item) {
+      std::string itemPixels = item.common.outputPixelsText;
+      item = KeepingBatchFields(item, std::move(copy));
+      if (!pixelsChanged) item.common.outputPixelsText = std::move(itemPixels);
+    });
   }
 
   // Back to the start value: every text "", every number 0.
