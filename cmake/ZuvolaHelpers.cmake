@@ -35,6 +35,26 @@ function(zuvola_add_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
+# zuvola_add_screen_test(<name> TEST <ctest name> SOURCES <files...> [LIBS <targets...>] [DEPENDS <targets...>]
+#                        [TIMEOUT <seconds>])
+#
+# An end-to-end GoogleTest program that shows the real programs on a virtual X server (xvfb-run), registered with
+# ctest as one test; it leaves its pictures in build/tests.
+function(zuvola_add_screen_test name)
+  cmake_parse_arguments(ARG "" "TEST;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 180)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
+                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${name} ${ARG_DEPENDS} zuvola_layouts zuvola_pictures xcgui_kit)
+  add_test(NAME ${ARG_TEST} COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+  set_tests_properties(${ARG_TEST} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
 # zuvola_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
 #
 # A Google Benchmark program in build/bench/; never registered with ctest.
