@@ -11,6 +11,7 @@
 #include "updater/http_client.h"
 #include "updater/json_object.h"
 #include "updater/web_request.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -18,29 +19,8 @@ using namespace zuvola;
 
 constexpr std::size_t kFileSize = 32 * 1024 * 1024;
 
-struct LocalServer {
-  httplib::Server server;
-  std::string content = std::string(kFileSize, 'z');
-  int port = 0;
-  std::thread thread;
-
-  LocalServer() {
-    server.Get("/file", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(content, "application/octet-stream");
-    });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LocalServer() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/file"; }
-};
-
-LocalServer& Server() {
-  static LocalServer server;
+bench::LoopbackServer& Server() {
+  static bench::LoopbackServer server(kFileSize, 'z');
   return server;
 }
 

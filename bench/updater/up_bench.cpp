@@ -17,6 +17,7 @@
 #include "up/self_update.h"
 #include "up/update_window.h"
 #include "updater/md5.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -84,32 +85,8 @@ void BM_ScanWithDigestsAgainstMd5sum(benchmark::State& state) {
   state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
 }
 
-struct DownloadServer {
-  httplib::Server server;
-  std::string content = std::string(kDownloadSize, 'd');
-  int port = 0;
-  std::thread thread;
-  DownloadServer() {
-    server.Get("/big", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(content.size(), "application/octet-stream",
-                                    [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      sink.write(content.data() + offset, std::min<std::size_t>(length, 1 << 20));
-                                      return true;
-                                    });
-    });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~DownloadServer() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/big"; }
-};
-
 void BM_DownloadAgainstCurl(benchmark::State& state) {
-  DownloadServer server;
+  bench::LoopbackServer server(kDownloadSize, 'd');
   std::string folder = platform::TempFolder();
   std::string name = "up-download-bench-" + std::to_string(getpid());
   std::string curlTarget = folder + name + ".curl";
