@@ -52,9 +52,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies source to a new temporary file in folder and renames it over target. The new file takes the target's
-// permission bits when it replaces one, else those the download was given.
-bool CopyByRename(const std::string& source, const std::string& folder, const std::string& target) {
+// Copies source over target: into a new temporary file beside the target, then renamed over it. The new file takes
+// the target's permission bits when it replaces one, else those the download was given.
+bool CopyFileOver(const std::string& source, const std::string& target) {
   std::string bytes;
   struct stat sourceInfo{};
   if (stat(source.c_str(), &sourceInfo) != 0 || !platform::ReadWholeFile(source, bytes)) return false;
@@ -64,7 +64,7 @@ bool CopyByRename(const std::string& source, const std::string& folder, const st
     if (S_ISDIR(targetInfo.st_mode)) return false;
     mode = targetInfo.st_mode & 07777;
   }
-  std::string temporary = folder + "/.up-install-XXXXXX";
+  std::string temporary = fs::path(target).parent_path().string() + "/.up-install-XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
   bool written = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
@@ -117,7 +117,7 @@ bool InstallFileInto(const std::string& source, const std::string& programFolder
   if (!platform::IsDirectory(targetFolder) && !EnsureDirectory(targetFolder)) return false;
   fs::path landed = fs::canonical(targetFolder, error);
   if (error || !LiesWithin(landed, root)) return false;
-  return CopyByRename(source, landed.string(), landed.string() + "/" + FileNameFromPath(*resolved, true));
+  return CopyFileOver(source, landed.string() + "/" + FileNameFromPath(*resolved, true));
 }
 
 }  // namespace zuvola
