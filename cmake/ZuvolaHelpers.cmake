@@ -36,17 +36,18 @@ function(zuvola_add_test_program name)
 endfunction()
 
 # zuvola_add_screen_test(<name> TEST <ctest name> SOURCES <files...> [LIBS <targets...>] [DEPENDS <targets...>]
-#                        [TIMEOUT <seconds>])
+#                        [INCLUDES <folders...>] [TIMEOUT <seconds>])
 #
 # An end-to-end GoogleTest program that shows the real programs on a virtual X server (xvfb-run), registered with
 # ctest as one test; it leaves its pictures in build/tests.
 function(zuvola_add_screen_test name)
-  cmake_parse_arguments(ARG "" "TEST;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST;TIMEOUT" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
