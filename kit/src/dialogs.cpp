@@ -77,6 +77,14 @@ bool AnswerPathFromQueue(int kind, const AnswerRef& answer, std::size_t index) {
   return true;
 }
 
+// A dialog goes without finishing when its owner window is destroyed under it (closed from code, or the kit's
+// session ended). Its caller still waits for an answer, so it then gets the one that closing the dialog gives.
+void AnswerIfDestroyedUnanswered(QDialog* dialog, const AnswerRef& answer, int result) {
+  QObject::connect(dialog, &QObject::destroyed, [answer, result] {
+    if (!answer->done.load()) answer->Give(result, QString());
+  });
+}
+
 // Shows a dialog that blocks every window of the program, whichever thread owns it, until it closes. QDialog's
 // open() would make it modal to its owner window alone.
 void ShowToWholeProgram(QDialog* dialog) {
@@ -99,6 +107,7 @@ void OpenPathDialog(QFileDialog* dialog, const AnswerRef& answer, std::size_t in
     if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
     answer->Give(0, chosen);
   });
+  AnswerIfDestroyedUnanswered(dialog, answer, 0);
   ShowToWholeProgram(dialog);
 }
 
@@ -117,6 +126,7 @@ void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessag
     if (index < Dialogs().records.size()) Dialogs().records[index].result = result;
     answer->Give(result, QString());
   });
+  AnswerIfDestroyedUnanswered(box, answer, buttons.back().second);
   // A box without an owner stands for the whole program; one with an owner blocks that window.
   if (owner == nullptr) {
     ShowToWholeProgram(box);

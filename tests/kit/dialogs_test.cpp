@@ -1,6 +1,11 @@
 // Message boxes, the file dialog and the folder browser, answered through the automation's queue.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "kit_test_support.h"
@@ -61,6 +66,53 @@ TEST(KitDialogs, FileDialogAndFolderBrowserGiveThePathOrEmptyOnCancel) {
   int last = XAuto_GetDialogCount() - 1;
   EXPECT_EQ(DialogText(last, XAUTO_FIELD_CAPTION), "请设置文件路径");
   EXPECT_EQ(XAuto_GetDialogValue(last, XAUTO_FIELD_FLAGS), 1);
+}
+
+// A worker waits in a dialog owned by a window that the window's thread then closes from code: the dialog goes with
+// its owner, and the worker gets the answer that closing the dialog gives instead of waiting for ever.
+TEST(KitDialogs, AWorkerInADialogWhoseOwnerWindowIsClosedGetsTheCloseAnswer) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  struct Case {
+    const char* name;
+    std::function<std::string(HWINDOW)> open;  // opens the dialog over the window and gives its answer as text
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"file dialog", [](HWINDOW owner) { return A(XC_OpenFileDialog(owner, W("视频文件|*.mp4").c_str(), u"")); }, ""},
+      {"folder browser", [](HWINDOW owner) { return A(XC_BrowseForFolder(owner, W("请选择文件夹").c_str(), FALSE)); }, ""},
+      {"message box",
+       [](HWINDOW owner) {
+         return std::to_string(XC_MessageBox(owner, W("压缩完成！").c_str(), W("信息").c_str(), XC_MB_OK | XC_MB_CANCEL));
+       },
+       std::to_string(XC_MB_CANCEL)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWINDOW window = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    const int before = XAuto_GetDialogCount();
+    std::atomic<bool> answered{false};
+    std::string answer = "unanswered";
+    std::thread worker([&] {
+      answer = c.open(window);
+      answered.store(true);
+    });
+    while (XAuto_GetDialogCount() == before) XC_WaitMessages(5);
+    XAuto_CloseWindow(window);
+    XRunXCGUI();  // returns once the window is gone
+    // A worker left waiting never returns, so a hang ends the program instead of the test waiting with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!answered.load()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << c.name << ": the worker still waits in a dialog whose owner is gone";
+        std::fflush(stdout);
+        std::_Exit(1);
+      }
+      XC_WaitMessages(10);
+    }
+    worker.join();
+    EXPECT_EQ(answer, c.expected);
+  }
 }
 
 }  // namespace
