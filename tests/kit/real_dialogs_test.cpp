@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -31,6 +32,17 @@ void Xdotool(const std::string& arguments) {
 }
 
 std::string Point(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// The number of this program's windows mapped on the screen.
+int VisibleWindows() {
+  std::string command = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null";
+  FILE* found = popen(command.c_str(), "r");
+  if (found == nullptr) return -1;
+  int lines = 0;
+  for (int c; (c = std::fgetc(found)) != EOF;) lines += c == '\n' ? 1 : 0;
+  pclose(found);
+  return lines;
+}
 
 TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
@@ -65,12 +77,15 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
     SCOPED_TRACE(c.name);
     clicks.store(0);
     const int before = XAuto_GetDialogCount();
+    const int windowsBefore = VisibleWindows();
     // A helper clicks the other window while this thread waits in the dialog and runs its own kit messages, then
-    // closes the dialog with the escape key once a click on it has given it the keyboard.
+    // closes the dialog with the escape key once a click on it has given it the keyboard. The clicks wait until the
+    // dialog is on the screen: one made while it is still being built would reach the other window by right.
     std::thread helper([&] {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (XAuto_GetDialogCount() == before && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while ((XAuto_GetDialogCount() == before || VisibleWindows() <= windowsBefore) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       Xdotool("sleep 0.3 mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.3");
       XAuto_WaitIdle(nullptr, 5000);
