@@ -20,6 +20,9 @@ struct ProgressReport {
   int userValue;
   std::int64_t total;
   std::int64_t done;
+  // The last report of a transfer hands the total's own address as the bytes done; a report in between may carry
+  // the same numbers, so only the address tells the two apart.
+  bool last;
 };
 
 // Progress routines are plain functions, so the reports of a test go into one shared record.
@@ -31,19 +34,18 @@ struct ProgressRecord {
   static void Routine(int userValue, const std::int64_t* total, const std::int64_t* done, const std::int64_t*) {
     ProgressRecord& record = Instance();
     std::lock_guard<std::mutex> lock(record.mutex);
-    record.reports.push_back({userValue, *total, *done});
+    record.reports.push_back({userValue, *total, *done, done == total});
     record.changed.notify_all();
   }
   static ProgressRecord& Instance() {
     static ProgressRecord record;
     return record;
   }
-  // Waits (generously) for the report that ends a transfer: done equal to total.
+  // Waits (generously) for the report that ends a transfer. Waiting only for done to reach the total could return
+  // before the last report, which would then land among the next test's reports.
   std::vector<ProgressReport> WaitForFinal() {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(10), [this] {
-      return !reports.empty() && reports.back().done == reports.back().total;
-    });
+    changed.wait_for(lock, std::chrono::seconds(10), [this] { return !reports.empty() && reports.back().last; });
     return reports;
   }
   // True when no report arrives within the wait. A progress thread looks at its transfer every 10 ms at the
@@ -180,6 +182,7 @@ TEST_F(HttpClientServerTest, DownloadsAFileWithProgressEndingAtTheTotal) {
   EXPECT_TRUE(saved == content);
   auto reports = ProgressRecord::Instance().WaitForFinal();
   ASSERT_FALSE(reports.empty());
+  EXPECT_TRUE(reports.back().last);
   EXPECT_EQ(reports.back().total, 300000);
   EXPECT_EQ(reports.back().done, 300000);
   EXPECT_EQ(reports.back().userValue, 7);
@@ -235,14 +238,16 @@ TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
     const char* what;
     std::string response;
     std::string body;
-    bool progress;
+    std::int64_t total;  // the total of the progress reports; 0 when there are none
   } cases[] = {
-      {"length in lower case", "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello", "hello", true},
-      {"length in capitals", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\nhello", "hello", true},
-      {"chunks", "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde",
-       false},
-      {"ended by closing", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end", false},
-      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "", false},
+      {"length in lower case", "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello", "hello", 5},
+      {"length in capitals", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\nhello", "hello", 5},
+      {"chunks", "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", "abcde", 0},
+      {"ended by closing", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end", 0},
+      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "", 0},
+      // The connection closes before the announced length: what came is kept for the digest check to judge, and
+      // the last report still gives the total, as for every transfer of a known size.
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", "hello", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,11 +262,12 @@ TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
     std::string saved;
     ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/f.bin", saved));
     EXPECT_EQ(saved, c.body);
-    if (c.progress) {
+    if (c.total > 0) {
       auto reports = ProgressRecord::Instance().WaitForFinal();
       ASSERT_FALSE(reports.empty());
-      EXPECT_EQ(reports.back().total, static_cast<std::int64_t>(c.body.size()));
-      EXPECT_EQ(reports.back().done, static_cast<std::int64_t>(c.body.size()));
+      EXPECT_TRUE(reports.back().last);
+      EXPECT_EQ(reports.back().total, c.total);
+      EXPECT_EQ(reports.back().done, c.total);
     } else {
       EXPECT_TRUE(ProgressRecord::Instance().NoReportWithin());
     }
@@ -289,6 +295,7 @@ TEST_F(HttpClientServerTest, FollowsRedirectsAndReadsIntoMemory) {
   EXPECT_EQ(HttpClientReadBody(client), "got 5000 中文");
   auto reports = ProgressRecord::Instance().WaitForFinal();
   ASSERT_FALSE(reports.empty());
+  EXPECT_TRUE(reports.back().last);
   EXPECT_EQ(reports.back().total, 5000);
   EXPECT_EQ(reports.back().done, 5000);
 }
