@@ -184,20 +184,17 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   CompressionResult result{true, {}, {}};
   // A page that Ghostscript could not draw completely still ends with a zero exit code, so its messages are the only
   // sign that its file lacks part of the page. A smaller file that lost content is worse than none: the output is
-  // then the source's own bytes.
-  if (ReportsDocumentError(messages)) {
+  // then the source's own bytes. So it is for a source that is already compact, which gains nothing.
+  bool copySource = ReportsDocumentError(messages);
+  if (copySource) {
     result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" +
                      request.sourcePath + "\n" + messages;
-    if (!CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
-      return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
-    }
   } else {
     PackInPlace(request, temporaryPath);
-    // A source that is already compact gains nothing: the output is then the source's own bytes.
-    if (platform::FileSize(temporaryPath) > platform::FileSize(request.sourcePath) &&
-        !CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
-      return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
-    }
+    copySource = platform::FileSize(temporaryPath) > platform::FileSize(request.sourcePath);
+  }
+  if (copySource && !CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
+    return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
   }
 
   if (std::rename(temporaryPath.c_str(), request.outputPath.c_str()) != 0) {
