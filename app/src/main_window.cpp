@@ -66,7 +66,6 @@ const ComboEntries kCombos[] = {
 constexpr const char* kListColumns[] = {"title", "check", "insize", "inpx",  "outsize", "outpx",
                                         "zip",   "state", "ID",     "pos",   "index",   "isselect"};
 
-HELE Element(int id) { return XC_GetObjectByID(MainWindow, id); }
 
 std::u16string LayoutFile(const char* relative) {
   return AnsiToWide(platform::ProgramFile(std::string("/布局文件/") + relative));
@@ -77,7 +76,7 @@ void SkinWindowButtons() {
 }
 
 void BuildNavigationTree() {
-  NavigationTree = Element(kNavigationTreeId);
+  NavigationTree = MainWindowElement(kNavigationTreeId);
   HELE tree = NavigationTree;
   XTree_EnableConnectLine(tree, FALSE, FALSE);
   XTree_SetItemHeightDefault(tree, 50, 60);
@@ -101,7 +100,7 @@ void BuildNavigationTree() {
 // selected from code, which raises no selection event.
 void FillComboBoxes() {
   for (const ComboEntries& combo : kCombos) {
-    HELE box = Element(combo.id);
+    HELE box = MainWindowElement(combo.id);
     XComboBox_SetItemTemplateXML(box, LayoutFile("XML_template/ComboBox_ListBox_Item.xml").c_str());
     HXCGUI adapter = XAdTable_Create();
     XComboBox_BindAdapter(box, adapter);
@@ -114,7 +113,7 @@ void FillComboBoxes() {
 
 // The three task list views share their look and their adapter's columns; the adapter is returned.
 HXCGUI BuildListTree(int treeId) {
-  HELE tree = Element(treeId);
+  HELE tree = MainWindowElement(treeId);
   XTree_SetItemHeightDefault(tree, 120, 140);
   XTree_EnableConnectLine(tree, FALSE, TRUE);
   HBKM background = XEle_GetBkManager(tree);
@@ -129,19 +128,19 @@ HXCGUI BuildListTree(int treeId) {
 }
 
 void HideAllPages() {
-  for (int page = kFirstPage; page < kFirstPage + kPageCount; ++page) XEle_ShowEle(Element(page), FALSE);
+  for (int page = kFirstPage; page < kFirstPage + kPageCount; ++page) XEle_ShowEle(MainWindowElement(page), FALSE);
 }
 
 // Registers handler on the element with this id; handlers take the event's values (after the element, or with it
 // first for the forms registered through RegisterWithElement).
 template <typename Function>
 void Register(int id, int event, Function* handler) {
-  XEle_RegEventC(Element(id), event, reinterpret_cast<void*>(handler));
+  XEle_RegEventC(MainWindowElement(id), event, reinterpret_cast<void*>(handler));
 }
 
 template <typename Function>
 void RegisterWithElement(int id, int event, Function* handler) {
-  XEle_RegEventC1(Element(id), event, reinterpret_cast<void*>(handler));
+  XEle_RegEventC1(MainWindowElement(id), event, reinterpret_cast<void*>(handler));
 }
 
 }  // namespace
@@ -168,7 +167,7 @@ void BuildMainWindow() {
   Register(12, XE_BNCLICK, AddFolderToCurrentPageAdapter);
   Register(30, XE_BNCLICK, ClearCurrentPageListAdapter);
 
-  XBtn_SetCheck(Element(kSameFolderCheck), TRUE);
+  XBtn_SetCheck(MainWindowElement(kSameFolderCheck), TRUE);
 
   VideoListAdapter = BuildListTree(kVideoListTreeId);
   Register(kVideoListTreeId, XE_TREE_TEMP_CREATE_END, OnVideoItemTemplateCreatedAdapter);
@@ -194,8 +193,8 @@ void BuildMainWindow() {
   Register(50, XE_BNCLICK, OnImageFormatPngClickAdapter);
   Register(53, XE_BNCLICK, OnImageFormatKeepClickAdapter);
 
-  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(Element(57), TRUE);
-  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(Element(56), TRUE);
+  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(MainWindowElement(57), TRUE);
+  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(MainWindowElement(56), TRUE);
   Register(56, XE_RICHEDIT_CHANGE, OnImageWidthChangedAdapter);
   Register(57, XE_RICHEDIT_CHANGE, OnImageHeightChangedAdapter);
   Register(58, XE_SLIDERBAR_CHANGE, OnImageQualityChangedAdapter);
@@ -222,7 +221,7 @@ int OnNavigationSelect(int itemId, BOOL*) {
   if (itemId < 1 || itemId > kPageCount) return 0;
   int chosenPage = kFirstPage - 1 + itemId;
   for (int page = kFirstPage; page < kFirstPage + kPageCount; ++page) {
-    XEle_ShowEle(Element(page), page == chosenPage ? TRUE : FALSE);
+    XEle_ShowEle(MainWindowElement(page), page == chosenPage ? TRUE : FALSE);
   }
   XWnd_RedrawWnd(MainWindow, TRUE);
   if (itemId <= 5) PageState.pageName.Set(kPageNames[itemId - 1]);

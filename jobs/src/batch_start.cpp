@@ -46,11 +46,11 @@ int OnStartCompressionClick(BOOL*) {
 int OnStartCompressionClickAdapter(BOOL* handled) { return OnStartCompressionClick(handled); }
 
 int OnChooseOutputFolderClick(BOOL*) {
-  XBtn_SetCheck(XC_GetObjectByID(MainWindow, kOutputFolderRadio), TRUE);
+  XBtn_SetCheck(MainWindowElement(kOutputFolderRadio), TRUE);
   std::string folder = WideToAnsi(XC_BrowseForFolder(MainWindow, AnsiToWide("请选择输出文件目录").c_str(), FALSE));
   // The folder is shown without a trailing "/", except for the root; the builders add it back.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  XRichEdit_SetText(XC_GetObjectByID(MainWindow, kOutputFolderEdit), AnsiToWide(folder).c_str());
+  XRichEdit_SetText(MainWindowElement(kOutputFolderEdit), AnsiToWide(folder).c_str());
   return 0;
 }
 int OnChooseOutputFolderClickAdapter(BOOL* handled) { return OnChooseOutputFolderClick(handled); }

@@ -14,6 +14,7 @@
 #include "jobs/converters.h"
 #include "jobs/tool_runner.h"
 #include "tasks/list_family.h"
+#include "tasks/list_views.h"
 #include "tasks/task_state.h"
 
 namespace zuvola {
@@ -47,12 +48,6 @@ void ChangeJobItem(TaskList<Item>& list, const BatchJob& job, const std::functio
   if (!done) list.UpdateFirstById(job.itemId, [&](Item& item) { change(item.common); });
 }
 
-HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
-
-void SetCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
-  XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
-}
-
 // Shows the job's item in its row: the four cells a batch writes, the row's objects built anew (so that its bar
 // takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
 // while the kit works.
@@ -64,11 +59,11 @@ void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
   if (!common) return;
   HXCGUI adapter = family.adapter;
   int row = common->treeItemId;
-  SetCell(adapter, row, u"pos", std::to_string(std::lround(common->progress)));
-  SetCell(adapter, row, u"state", common->statusText);
-  SetCell(adapter, row, u"zip", common->savedPercentText);
-  SetCell(adapter, row, u"outsize", common->outputSizeText);
-  XTree_RefreshItem(TreeOf(family.treeId), row);
+  SetRowCell(adapter, row, u"pos", std::to_string(std::lround(common->progress)));
+  SetRowCell(adapter, row, u"state", common->statusText);
+  SetRowCell(adapter, row, u"zip", common->savedPercentText);
+  SetRowCell(adapter, row, u"outsize", common->outputSizeText);
+  XTree_RefreshItem(MainWindowElement(family.treeId), row);
   XC_CallUiThread(members.redrawTree, 0);
 }
 
@@ -144,17 +139,17 @@ void OnVideoProgress(int itemIndex, const std::string& status, const std::string
 }
 
 std::intptr_t RedrawVideoListTree(std::intptr_t) {
-  XEle_RedrawEle(TreeOf(VideoFamily().treeId), TRUE);
+  XEle_RedrawEle(MainWindowElement(VideoFamily().treeId), TRUE);
   return 0;
 }
 
 std::intptr_t RedrawImageListTree(std::intptr_t) {
-  XEle_RedrawEle(TreeOf(ImageFamily().treeId), TRUE);
+  XEle_RedrawEle(MainWindowElement(ImageFamily().treeId), TRUE);
   return 0;
 }
 
 std::intptr_t RedrawPdfListTree(std::intptr_t) {
-  XEle_RedrawEle(TreeOf(PdfFamily().treeId), TRUE);
+  XEle_RedrawEle(MainWindowElement(PdfFamily().treeId), TRUE);
   return 0;
 }
 

@@ -17,13 +17,12 @@ constexpr int kCustomHeightEdit = 21;
 constexpr int kSameFolderCheck = 31;
 constexpr int kOutputFolderEdit = 33;
 
-HELE ElementOf(int id) { return XC_GetObjectByID(MainWindow, id); }
 
 BuilderControls ReadBuilderControls() {
   BuilderControls controls;
-  controls.sameFolder = XBtn_IsCheck(ElementOf(kSameFolderCheck)) == TRUE;
-  controls.outputFolderText = RichEditText(ElementOf(kOutputFolderEdit));
-  controls.customSize = {RichEditText(ElementOf(kCustomWidthEdit)), RichEditText(ElementOf(kCustomHeightEdit))};
+  controls.sameFolder = XBtn_IsCheck(MainWindowElement(kSameFolderCheck)) == TRUE;
+  controls.outputFolderText = RichEditText(MainWindowElement(kOutputFolderEdit));
+  controls.customSize = {RichEditText(MainWindowElement(kCustomWidthEdit)), RichEditText(MainWindowElement(kCustomHeightEdit))};
   return controls;
 }
 

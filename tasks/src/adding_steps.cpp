@@ -25,16 +25,22 @@ std::string ChooseFileInDialog(const std::string& filter) {
 }
 
 void ShowListArea(int emptyViewId, int listAreaId) {
-  XEle_ShowEle(XC_GetObjectByID(MainWindow, emptyViewId), FALSE);
-  XEle_ShowEle(XC_GetObjectByID(MainWindow, listAreaId), TRUE);
+  XEle_ShowEle(MainWindowElement(emptyViewId), FALSE);
+  XEle_ShowEle(MainWindowElement(listAreaId), TRUE);
+  XWnd_AdjustLayout(MainWindow);
+  XWnd_RedrawWnd(MainWindow, TRUE);
+}
+
+void CloseOptionsPanel(int optionsPanelId) {
+  XEle_SetLayoutWidth(MainWindowElement(optionsPanelId), XC_LAYOUT_SIZE_FIXED, 0);
   XWnd_AdjustLayout(MainWindow);
   XWnd_RedrawWnd(MainWindow, TRUE);
 }
 
 void RunEmptyListSteps(int optionsPanelId, int emptyViewId, int listAreaId) {
-  XEle_SetLayoutWidth(XC_GetObjectByID(MainWindow, optionsPanelId), XC_LAYOUT_SIZE_FIXED, 0);
-  XEle_ShowEle(XC_GetObjectByID(MainWindow, emptyViewId), TRUE);
-  XEle_ShowEle(XC_GetObjectByID(MainWindow, listAreaId), FALSE);
+  XEle_SetLayoutWidth(MainWindowElement(optionsPanelId), XC_LAYOUT_SIZE_FIXED, 0);
+  XEle_ShowEle(MainWindowElement(emptyViewId), TRUE);
+  XEle_ShowEle(MainWindowElement(listAreaId), FALSE);
   XWnd_AdjustLayout(MainWindow);
   XWnd_RedrawWnd(MainWindow, TRUE);
 }

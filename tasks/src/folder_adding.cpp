@@ -24,8 +24,8 @@ std::string ChooseFolder() {
 class OutputFolderControls {
  public:
   OutputFolderControls()
-      : sameFolderCheck_(XC_GetObjectByID(MainWindow, kSameFolderCheck)),
-        outputFolderEdit_(XC_GetObjectByID(MainWindow, kOutputFolderEdit)) {}
+      : sameFolderCheck_(MainWindowElement(kSameFolderCheck)),
+        outputFolderEdit_(MainWindowElement(kOutputFolderEdit)) {}
 
   std::string OutputFolderFor(const std::string& path) const {
     bool sameFolder = XBtn_IsCheck(sameFolderCheck_) == 1;

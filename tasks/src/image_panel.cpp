@@ -29,7 +29,7 @@ int StoreFormat(int buttonId) {
 // A size edit's whole text, taken as typed: not trimmed, not checked, an empty text stored as empty. The row's
 // output pixels keep their text until a batch sets the output's real size.
 int StoreSizeText(int editId, std::string TextPair::*side) {
-  std::string text = RichEditText(detail::PanelElement(editId));
+  std::string text = RichEditText(MainWindowElement(editId));
   detail::WriteBack<ImageItem>(ImageFamily(), [&](ImageItem& item) { item.settings.resolution.*side = text; });
   return 0;
 }
@@ -39,12 +39,12 @@ int StoreSizeText(int editId, std::string TextPair::*side) {
 void ShowImageSettings(const ImageItem& item) {
   const ImageSettings& settings = item.settings;
   HIMAGE preview = XImage_LoadFile(AnsiToWide(settings.sourcePath).c_str(), TRUE);
-  XShapeGif_SetImage(detail::PanelElement(kImagePreview), preview);
+  XShapeGif_SetImage(MainWindowElement(kImagePreview), preview);
   detail::CheckChoiceButton(detail::kImageModeChoices, settings.mode);
   detail::CheckChoiceButton(detail::kImageFormatChoices, settings.format);
-  XRichEdit_SetText(detail::PanelElement(kImageWidthEdit), AnsiToWide(settings.resolution.width).c_str());
-  XRichEdit_SetText(detail::PanelElement(kImageHeightEdit), AnsiToWide(settings.resolution.height).c_str());
-  XSliderBar_SetPos(detail::PanelElement(kImageQualitySlider), settings.quality);
+  XRichEdit_SetText(MainWindowElement(kImageWidthEdit), AnsiToWide(settings.resolution.width).c_str());
+  XRichEdit_SetText(MainWindowElement(kImageHeightEdit), AnsiToWide(settings.resolution.height).c_str());
+  XSliderBar_SetPos(MainWindowElement(kImageQualitySlider), settings.quality);
   // The label shows the opened item's quality at once, as the PDF panel's does, rather than the last slider move.
   detail::ShowQualityLabel(kImageQualityLabel, settings.quality);
 }

@@ -13,11 +13,6 @@
 namespace zuvola {
 namespace {
 
-HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
-
-void SetCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
-  XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
-}
 
 std::string CellText(HXCGUI adapter, int row, const char16_t* key) {
   return WideToAnsi(XAdTree_GetItemTextEx(adapter, row, key));
@@ -40,7 +35,7 @@ template <typename Item>
 void RebuildView(const ListFamily<Item>& family) {
   std::lock_guard viewLock(ViewMutex(family.treeId));
   HXCGUI adapter = family.adapter;
-  HELE tree = TreeOf(family.treeId);
+  HELE tree = MainWindowElement(family.treeId);
 
   // 1. Clear the view.
   XAdTree_DeleteItemAll(adapter);
@@ -57,17 +52,17 @@ void RebuildView(const ListFamily<Item>& family) {
     const TaskCommon& common = item.common;
     int row = XAdTree_InsertItemTextEx(adapter, u"title", AnsiToWide(common.displayName).c_str(), XC_ID_ROOT,
                                        XC_ID_LAST);
-    SetCell(adapter, row, u"check", "567");
-    SetCell(adapter, row, u"insize", common.inputSizeText);
-    SetCell(adapter, row, u"inpx", common.inputPixelsText);
-    SetCell(adapter, row, u"outsize", "未知");
-    SetCell(adapter, row, u"outpx", common.outputPixelsText);
-    SetCell(adapter, row, u"zip", "未知");
-    SetCell(adapter, row, u"state", common.statusText);
-    SetCell(adapter, row, u"ID", common.itemId);
-    if (family.writesPosCell) SetCell(adapter, row, u"pos", "0");
-    SetCell(adapter, row, u"index", std::to_string(position));
-    SetCell(adapter, row, u"isselect", std::to_string(common.checkedFlag));
+    SetRowCell(adapter, row, u"check", "567");
+    SetRowCell(adapter, row, u"insize", common.inputSizeText);
+    SetRowCell(adapter, row, u"inpx", common.inputPixelsText);
+    SetRowCell(adapter, row, u"outsize", "未知");
+    SetRowCell(adapter, row, u"outpx", common.outputPixelsText);
+    SetRowCell(adapter, row, u"zip", "未知");
+    SetRowCell(adapter, row, u"state", common.statusText);
+    SetRowCell(adapter, row, u"ID", common.itemId);
+    if (family.writesPosCell) SetRowCell(adapter, row, u"pos", "0");
+    SetRowCell(adapter, row, u"index", std::to_string(position));
+    SetRowCell(adapter, row, u"isselect", std::to_string(common.checkedFlag));
     rowIds.emplace_back(common.itemId, row);
   }
   //    Each item learns its row's id. The item is looked for first at the position it had in the copy, so a list of
@@ -95,7 +90,7 @@ template <typename Item>
 int OnItemTemplateCreated(const ListFamily<Item>& family, void* record) {
   // 1. The row and its objects.
   int row = static_cast<const XC_TREE_ITEM*>(record)->nID;
-  HELE tree = TreeOf(family.treeId);
+  HELE tree = MainWindowElement(family.treeId);
   HXCGUI settingsButton = XTree_GetTemplateObject(tree, row, kRowSettingsButton);
   HXCGUI indexText = XTree_GetTemplateObject(tree, row, kRowIndexText);
   HXCGUI idText = XTree_GetTemplateObject(tree, row, kRowItemIdText);
@@ -142,6 +137,10 @@ int OnItemTemplateCreated(const ListFamily<Item>& family, void* record) {
 }
 
 }  // namespace
+
+void SetRowCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
+  XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
+}
 
 void RefreshVideoList() { RebuildView(VideoFamily()); }
 void RefreshImageList() { RebuildView(ImageFamily()); }

@@ -2,6 +2,7 @@
 
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
+#include "tasks/adding_steps.h"
 
 namespace zuvola::detail {
 
@@ -11,18 +12,13 @@ constexpr int kOpenPanelWidth = 300;
 
 }  // namespace
 
-HELE PanelElement(int id) { return XC_GetObjectByID(MainWindow, id); }
-
 void ShowPanelOpened(int panelId, int treeId) {
   // Closing first and opening again makes the window lay the panel out anew even when it was open already.
-  HELE panel = PanelElement(panelId);
-  XEle_SetLayoutWidth(panel, XC_LAYOUT_SIZE_FIXED, 0);
+  CloseOptionsPanel(panelId);
+  XEle_SetLayoutWidth(MainWindowElement(panelId), XC_LAYOUT_SIZE_FIXED, kOpenPanelWidth);
   XWnd_AdjustLayout(MainWindow);
   XWnd_RedrawWnd(MainWindow, TRUE);
-  XEle_SetLayoutWidth(panel, XC_LAYOUT_SIZE_FIXED, kOpenPanelWidth);
-  XWnd_AdjustLayout(MainWindow);
-  XWnd_RedrawWnd(MainWindow, TRUE);
-  HELE tree = PanelElement(treeId);
+  HELE tree = MainWindowElement(treeId);
   XEle_AdjustLayout(tree);
   XEle_RedrawEle(tree, TRUE);
 }
@@ -30,15 +26,15 @@ void ShowPanelOpened(int panelId, int treeId) {
 void CheckChoiceButton(std::span<const ButtonChoice> choices, std::string_view value, int otherwise) {
   int button = ButtonOfText(choices, value);
   if (button < 0) button = otherwise;
-  if (button >= 0) XBtn_SetCheck(PanelElement(button), TRUE);
+  if (button >= 0) XBtn_SetCheck(MainWindowElement(button), TRUE);
 }
 
 void SelectComboEntry(int comboId, int entry) {
-  if (entry >= 0) XComboBox_SetSelItem(PanelElement(comboId), entry);
+  if (entry >= 0) XComboBox_SetSelItem(MainWindowElement(comboId), entry);
 }
 
 void ShowQualityLabel(int labelId, int quality) {
-  XShapeText_SetText(PanelElement(labelId), AnsiToWide(std::to_string(quality) + "%").c_str());
+  XShapeText_SetText(MainWindowElement(labelId), AnsiToWide(std::to_string(quality) + "%").c_str());
 }
 
 }  // namespace zuvola::detail

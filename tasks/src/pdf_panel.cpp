@@ -19,7 +19,7 @@ int StoreMode(int buttonId) {
 
 void ShowPdfSettings(const PdfItem& item) {
   detail::CheckChoiceButton(detail::kPdfModeChoices, item.settings.mode);
-  XSliderBar_SetPos(detail::PanelElement(kPdfQualitySlider), item.settings.quality);
+  XSliderBar_SetPos(MainWindowElement(kPdfQualitySlider), item.settings.quality);
   detail::ShowQualityLabel(kPdfQualityLabel, item.settings.quality);
 }
 

@@ -14,13 +14,12 @@
 namespace zuvola {
 namespace {
 
-HELE TreeOf(int treeId) { return XC_GetObjectByID(MainWindow, treeId); }
 
 std::atomic<FolderOpener> folderOpener{platform::OpenFolderInFileManager};
 
 template <typename Item>
 void OpenItemFolder(const ListFamily<Item>& family, HELE button) {
-  std::string id = FindRowItemId(TreeOf(family.treeId), button);
+  std::string id = FindRowItemId(MainWindowElement(family.treeId), button);
   int position = family.list.FindById(id);
   if (position < 0) return;
   std::optional<Item> item = family.list.ItemAt(position);
@@ -33,7 +32,7 @@ template <typename Item>
 void DeleteItem(const ListFamily<Item>& family, HELE button) {
   // A running batch addresses its list's items by position, so they stay where they are until it ends.
   if (RefuseWhileBusy()) return;
-  std::string id = FindRowItemId(TreeOf(family.treeId), button);
+  std::string id = FindRowItemId(MainWindowElement(family.treeId), button);
   // Items leave a list only on this thread (delete and clear), and other threads only append or change items in
   // place, so the position found still names the item when it is removed.
   int position = family.list.FindById(id);
@@ -44,7 +43,7 @@ void DeleteItem(const ListFamily<Item>& family, HELE button) {
 
 template <typename Item>
 void StoreRowCheck(const ListFamily<Item>& family, HELE button, BOOL checked) {
-  std::string id = FindRowItemId(TreeOf(family.treeId), button);
+  std::string id = FindRowItemId(MainWindowElement(family.treeId), button);
   // The flag is set in the list item under its lock, and the working copy then becomes a copy of that item: the
   // panel's next change goes to the item whose check box changed, and no value a batch wrote meanwhile is lost.
   Item changed;
@@ -53,13 +52,6 @@ void StoreRowCheck(const ListFamily<Item>& family, HELE button, BOOL checked) {
     changed = item;
   });
   if (found) family.currentOptions.Load(changed);
-}
-
-template <typename Item>
-void CloseOptionsPanel(const ListFamily<Item>& family) {
-  XEle_SetLayoutWidth(XC_GetObjectByID(MainWindow, family.optionsPanelId), XC_LAYOUT_SIZE_FIXED, 0);
-  XWnd_AdjustLayout(MainWindow);
-  XWnd_RedrawWnd(MainWindow, TRUE);
 }
 
 template <typename Item>
@@ -103,13 +95,13 @@ int ClearCurrentPageList(BOOL*) {
 }
 int ClearCurrentPageListAdapter(BOOL* handled) { return ClearCurrentPageList(handled); }
 
-int OnVideoListSelect(int, BOOL*) { return CloseOptionsPanel(VideoFamily()), 0; }
+int OnVideoListSelect(int, BOOL*) { return CloseOptionsPanel(VideoFamily().optionsPanelId), 0; }
 int OnVideoListSelectAdapter(int itemId, BOOL* handled) { return OnVideoListSelect(itemId, handled); }
 
-int OnImageListSelect(int, BOOL*) { return CloseOptionsPanel(ImageFamily()), 0; }
+int OnImageListSelect(int, BOOL*) { return CloseOptionsPanel(ImageFamily().optionsPanelId), 0; }
 int OnImageListSelectAdapter(int itemId, BOOL* handled) { return OnImageListSelect(itemId, handled); }
 
-int OnPdfListSelect(int, BOOL*) { return CloseOptionsPanel(PdfFamily()), 0; }
+int OnPdfListSelect(int, BOOL*) { return CloseOptionsPanel(PdfFamily().optionsPanelId), 0; }
 int OnPdfListSelectAdapter(int itemId, BOOL* handled) { return OnPdfListSelect(itemId, handled); }
 
 int OnSelectAllChecked(HELE, BOOL checked, BOOL*) {

@@ -50,7 +50,7 @@ void ChoosePage(const WelcomeRoute& route) {
   XTree_SetSelectItem(NavigationTree, route.navigationItem);
   int chosenPage = kFirstPage - 1 + route.navigationItem;
   for (int page = kFirstPage; page < kFirstPage + kPageCount; ++page) {
-    XEle_ShowEle(XC_GetObjectByID(MainWindow, page), page == chosenPage ? TRUE : FALSE);
+    XEle_ShowEle(MainWindowElement(page), page == chosenPage ? TRUE : FALSE);
   }
   XWnd_RedrawWnd(MainWindow, TRUE);
   PageState.pageName.Set(route.pageName);

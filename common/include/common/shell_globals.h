@@ -22,6 +22,9 @@ inline std::atomic<HWINDOW> SplashWindow{nullptr};
 inline std::atomic<HWINDOW> WelcomeWindow{nullptr};
 inline std::atomic<HBKM> WelcomePictureBackground{nullptr};
 
+// The element of the main window with this id, as its layout numbers it.
+inline HELE MainWindowElement(int id) { return XC_GetObjectByID(MainWindow, id); }
+
 // The common file-open dialog that the host form carries. Its filter and file name are properties that the caller
 // sets before Open; after a confirmed choice the file name holds the chosen full path, after a cancel it is left
 // as it was. The main and the welcome window's threads both use it, so the properties sit behind a lock; Open

@@ -23,6 +23,9 @@ std::string ChooseFileInDialog(const std::string& filter);
 // Replaces the page's empty view by its list area, then lays out and redraws the main window.
 void ShowListArea(int emptyViewId, int listAreaId);
 
+// Closes the page's options panel (its width becomes 0), then lays out and redraws the main window.
+void CloseOptionsPanel(int optionsPanelId);
+
 // After a list became empty: its options panel is closed, its empty view shown and its list area hidden.
 void RunEmptyListSteps(int optionsPanelId, int emptyViewId, int listAreaId);
 

@@ -22,6 +22,9 @@ void RefreshVideoList();
 void RefreshImageList();
 void RefreshPdfList();
 
+// Writes one cell of a row in a list view's adapter.
+void SetRowCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text);
+
 // The item id that the row holding object shows in its id text: the key by which a row handler finds its item in
 // the list. "" when the object belongs to no row of the tree.
 std::string FindRowItemId(HELE tree, HXCGUI object);

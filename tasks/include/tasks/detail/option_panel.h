@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shell_globals.h"
 #include "tasks/detail/option_tables.h"
 #include "tasks/list_family.h"
 #include "tasks/list_views.h"
@@ -53,9 +54,6 @@ void StoreChoice(const ListFamily<Item>& family, std::string SettingsOf<Item>::*
   StoreSetting<Item, std::string>(family, field, TextOfButton(choices, buttonId));
 }
 
-// An element of the main window.
-HELE PanelElement(int id);
-
 // Copies of the list's items whose itemId equals id: the first one only, or every one in list order.
 template <typename Item>
 std::vector<Item> ItemsWithId(const TaskList<Item>& list, std::string_view id, bool everyMatch) {
@@ -78,7 +76,7 @@ void ShowPanelOpened(int panelId, int treeId);
 template <typename Item>
 void OpenPanelFromRow(const ListFamily<Item>& family, bool opensEveryMatch, HELE button,
                       const std::function<void(const Item&)>& showSettings) {
-  std::string id = FindRowItemId(PanelElement(family.treeId), button);
+  std::string id = FindRowItemId(MainWindowElement(family.treeId), button);
   for (const Item& item : ItemsWithId(family.list, id, opensEveryMatch)) {
     family.currentOptions.Load(item);
     showSettings(item);
@@ -102,7 +100,7 @@ template <typename Item>
 void ChangeQuality(const ListFamily<Item>& family, int labelId, int position) {
   StoreSetting<Item, int>(family, &SettingsOf<Item>::quality, position);
   ShowQualityLabel(labelId, position);
-  XEle_RedrawEle(PanelElement(family.optionsPanelId), TRUE);
+  XEle_RedrawEle(MainWindowElement(family.optionsPanelId), TRUE);
 }
 
 }  // namespace zuvola::detail
