@@ -14,6 +14,7 @@
 #include "updater/http_client.h"
 #include "updater/md5.h"
 #include "updater/web_request.h"
+#include "updater/web_text.h"
 
 namespace zuvola {
 
@@ -63,7 +64,7 @@ void RunUpdate() {
     SetBar(FileProgressBar, 0);
     DownloadTask task;
     task.directory = UpdateDirectory + "/";
-    task.fileName = DownloadNameOf(ItemAt(i).pathName);
+    task.fileName = FileNameFromPath(ItemAt(i).pathName, true);
     task.url = ItemAt(i).url;
     task.progressCallback = OnDownloadProgress;
     task.headerText = "Referer=/";
@@ -153,18 +154,11 @@ void DownloadWorker(int position) {
   if (IsWebAddress(task.url) && IsPlainFileName(task.fileName)) {
     HttpClient client;
     HttpClientOpen(client, "GET", task.url);
-    if (!task.headerText.empty()) {
-      std::string lines = task.headerText.ends_with("\r\n") ? task.headerText.substr(0, task.headerText.size() - 2)
-                                                              : task.headerText;
-      for (std::size_t start = 0; start <= lines.size();) {
-        std::size_t end = lines.find("\r\n", start);
-        if (end == std::string::npos) end = lines.size();
-        // A "name=value" line (the Referer and token lines) is sent as that header, not dropped as a name
-        // without a value.
-        auto [name, value] = HeaderLineParts(std::string_view(lines).substr(start, end - start));
-        HttpClientAddHeader(client, name, value);
-        start = end + 2;
-      }
+    // A "name=value" line (the Referer and token lines) is sent as that header, not dropped as a name without a
+    // value; an empty line gives an empty name, which is not added.
+    for (const std::string& line : SplitText(task.headerText, "\r\n")) {
+      auto [name, value] = HeaderLineParts(line);
+      HttpClientAddHeader(client, name, value);
     }
     HttpClientSend(client, "");
     HttpClientSaveBodyToFile(client, task.directory, task.fileName, task.progressCallback, task.userValue);
@@ -177,12 +171,7 @@ void DownloadWorker(int position) {
 void SplitTextLimited(const std::string& text, std::string separator, std::vector<std::string>& parts,
                       int maximumCount) {
   if (separator.empty()) separator = ",";
-  std::vector<std::string> split;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size()) {
-    split.push_back(text.substr(from, at - from));
-  }
-  split.push_back(text.substr(from));
+  std::vector<std::string> split = SplitText(text, separator);
   parts.clear();
   if (maximumCount < 1) {
     parts = std::move(split);
@@ -200,7 +189,7 @@ void SplitTextLimited(const std::string& text, std::string separator, std::vecto
 }
 
 bool VerifyDownloadedFile(int position) {
-  std::string downloaded = UpdateDirectory + "/" + DownloadNameOf(ItemAt(position).pathName);
+  std::string downloaded = UpdateDirectory + "/" + FileNameFromPath(ItemAt(position).pathName, true);
   // A server that writes its digests in capitals names the same bytes; only the number counts.
   return SameDigest(FileDigest(downloaded), ItemAt(position).md5);
 }
@@ -208,7 +197,7 @@ bool VerifyDownloadedFile(int position) {
 bool InstallDownloadedFile(int position) {
   const UpdateItem& item = ItemAt(position);
   std::string programFolder = RunDirectoryWithSlash.substr(0, RunDirectoryWithSlash.size() - 1);
-  return InstallFileInto(UpdateDirectory + "/" + DownloadNameOf(item.pathName), programFolder, item.pathName);
+  return InstallFileInto(UpdateDirectory + "/" + FileNameFromPath(item.pathName, true), programFolder, item.pathName);
 }
 
 void OnDownloadProgress(int, const std::int64_t* total, const std::int64_t* received, const std::int64_t*) {
@@ -228,11 +217,6 @@ void OnDownloadProgress(int, const std::int64_t* total, const std::int64_t* rece
 int PercentOf(std::int64_t total, std::int64_t part) {
   if (total == 0) return 0;
   return static_cast<int>(static_cast<double>(part) / static_cast<double>(total) * 100.0);
-}
-
-std::string DownloadNameOf(const std::string& pathName) {
-  std::size_t slash = pathName.rfind('/');
-  return slash == std::string::npos ? pathName : pathName.substr(slash + 1);
 }
 
 bool IsWebAddress(const std::string& url) {

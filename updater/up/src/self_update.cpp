@@ -133,8 +133,9 @@ void ReplaceSelfViaBatch(const std::string& source, const std::string& startText
   std::string target = platform::ProgramFolder() + "/" + OwnFileName();
   std::string script =
       BuildReplaceScript(source, target, startText, processName, platform::OwnProcessId(), RunningExecutable());
-  std::string scriptPath = GetTempDirectory() + "replace.sh";
-  if (GetTempDirectory().empty() || !platform::WriteWholeFile(scriptPath, script)) EndUpdaterProgram();
+  std::string ownFolder = GetTempDirectory();
+  std::string scriptPath = ownFolder + "replace.sh";
+  if (ownFolder.empty() || !platform::WriteWholeFile(scriptPath, script)) EndUpdaterProgram();
   platform::ProcessStart start;
   start.executable = "/bin/sh";
   start.arguments = {"/bin/sh", scriptPath};

@@ -8,13 +8,13 @@
 #include "common/message_pump.h"
 #include "common/text_helpers.h"
 #include "common/wide_text.h"
-#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "up/downloads.h"
 #include "up/self_update.h"
 #include "up/updater_startup.h"
 #include "updater/md5.h"
+#include "updater/web_text.h"
 
 namespace zuvola {
 
@@ -136,7 +136,7 @@ std::vector<std::string> ListLocalFiles(const std::string& programFolder, const 
   return files;
 }
 
-bool SameDigest(const std::string& a, const std::string& b) { return platform::AsciiLower(a) == platform::AsciiLower(b); }
+bool SameDigest(const std::string& a, const std::string& b) { return EqualsIgnoringCase(a, b); }
 
 Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder) {
@@ -182,11 +182,6 @@ void StartThread(std::function<void()> routine) {
 }
 
 bool EnsureDirectory(const std::string& path) { return platform::CreateFolders(path); }
-
-std::string TextAfterLastSeparator(const std::string& text, const std::string& separator) {
-  std::size_t at = separator.empty() ? std::string::npos : text.rfind(separator);
-  return at == std::string::npos ? std::string() : text.substr(at + separator.size());
-}
 
 std::string ReplaceTexts(std::string text, const std::vector<std::pair<std::string, std::string>>& pairs) {
   for (const auto& [search, replacement] : pairs) {

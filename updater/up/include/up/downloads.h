@@ -50,9 +50,6 @@ void OnDownloadProgress(int userValue, const std::int64_t* total, const std::int
 // part / total x 100, truncated toward zero; 0 when total is 0.
 int PercentOf(std::int64_t total, std::int64_t part);
 
-// The file name that an item's path gives its download: the part after the last "/".
-std::string DownloadNameOf(const std::string& pathName);
-
 // True for an address whose scheme is http or https, in any letter case.
 bool IsWebAddress(const std::string& url);
 

@@ -67,9 +67,6 @@ void StartThread(std::function<void()> routine);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool EnsureDirectory(const std::string& path);
 
-// The part of text after the last separator; "" when it does not occur.
-std::string TextAfterLastSeparator(const std::string& text, const std::string& separator);
-
 // Applies the pairs in turn, each replacing every occurrence without regard to the letter case of A-Z; a pair
 // with an empty search text does nothing.
 std::string ReplaceTexts(std::string text, const std::vector<std::pair<std::string, std::string>>& pairs);
