@@ -12,7 +12,6 @@ namespace zuvola {
 namespace {
 
 constexpr const char* kUnknown = "未知";
-constexpr const char* kEndCue = "任务完成";
 
 // The decimal number that a two-byte piece of text starts with; 0 when it starts with no digit.
 int PieceValue(std::string_view text, std::size_t from) {
@@ -58,7 +57,7 @@ void StartAfresh(TaskCommon& common) {
 
 bool TakeInVideoReport(TaskCommon& common, const JobFiles& files, const std::string& status, const std::string& time,
                        const std::string& duration) {
-  bool endCue = status == kEndCue;
+  bool endCue = status == kEndCueStatus;
   if (std::fabs(common.progress - 100) < 1e-7 && !endCue) return false;
 
   auto shown = [&] {
@@ -82,19 +81,24 @@ FileStamp StampOfFile(const std::string& path) {
           static_cast<std::uint64_t>(info.st_ino)};
 }
 
-void TakeInFileJobEnd(TaskCommon& common, const JobFiles& files, const FileStamp& outputBefore) {
+bool TakeInFileJobEnd(TaskCommon& common, const JobFiles& files, const FileStamp& outputBefore) {
   FileStamp after = StampOfFile(files.outputPath);
   if (!after.exists || after.size <= 0 || after == outputBefore) {
-    common.progress = 0;
-    common.statusText = "压缩失败";
-    common.outputSizeText = kUnknown;
-    common.savedPercentText = kUnknown;
-    return;
+    TakeInFailedJob(common);
+    return false;
   }
   SetResultFigures(common, files);
   common.outputPixelsText = PicturePixelsText(files.outputPath);
   common.progress = 100;
   common.statusText = "压缩完成";
+  return true;
+}
+
+void TakeInFailedJob(TaskCommon& common) {
+  common.progress = 0;
+  common.statusText = "压缩失败";
+  common.outputSizeText = kUnknown;
+  common.savedPercentText = kUnknown;
 }
 
 }  // namespace zuvola

@@ -6,13 +6,16 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
 #include "jobs/batch_results.h"
 #include "jobs/converters.h"
+#include "jobs/job_outputs.h"
 #include "jobs/tool_runner.h"
+#include "platform/paths.h"
 #include "tasks/list_family.h"
 #include "tasks/list_views.h"
 #include "tasks/task_state.h"
@@ -70,7 +73,24 @@ void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
 // The video job whose ffmpeg the calling worker thread is running; OnVideoProgress runs on that thread.
 thread_local const BatchJob* currentVideoJob = nullptr;
 
-// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
+// Runs the job's converter and returns its exit code. A temporary file that it writes is noted first, so that
+// closing the program removes it.
+int RunJobTool(const std::string& tool, const BatchJob& job, const ToolProgressCallback& callback = nullptr,
+               int* processId = nullptr) {
+  if (job.writtenPath != job.files.outputPath) BeginTemporaryOutput(job.writtenPath);
+  return RunToolWithPipe(tool, job.position, job.toolArguments, callback, processId);
+}
+
+// Puts the temporary file that the job's converter wrote in the output's place when the job ended well, and
+// removes it otherwise; true when the output is in place. A converter that writes the output itself has nothing to
+// put in place.
+bool PutResultInPlace(const BatchJob& job, bool endedWell) {
+  if (job.writtenPath == job.files.outputPath) return endedWell;
+  return FinishTemporaryOutput(job.writtenPath, job.files.outputPath, endedWell);
+}
+
+// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives. An image job
+// ended well when ImageMagick exited with 0 and wrote a file that is not empty.
 template <typename Item>
 void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& job) {
   TaskList<Item>& list = members.family().list;
@@ -78,9 +98,46 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
   if (members.rowShowsTenWhileRunning) UpdateRow(members, job);
   PageState.currentIndex = job.position;
   FileStamp outputBefore = StampOfFile(job.files.outputPath);
-  RunToolWithPipe(tool, job.position, job.toolArguments);
-  ChangeJobItem(list, job, [&](TaskCommon& common) { TakeInFileJobEnd(common, job.files, outputBefore); });
+  int exitCode = RunJobTool(tool, job);
+  PutResultInPlace(job, exitCode == 0 && platform::FileSize(job.writtenPath) > 0);
+  bool wrote = false;
+  ChangeJobItem(list, job, [&](TaskCommon& common) { wrote = TakeInFileJobEnd(common, job.files, outputBefore); });
+  if (wrote) RecordWrittenOutput(job.files.outputPath);
   UpdateRow(members, job);
+}
+
+// Runs one video job. Its results come from ffmpeg's reports, except the end cue's: that one is taken in when ffmpeg
+// has also exited with 0 and its file is in the output's place, as the figures are measured there. A started ffmpeg
+// that ends otherwise fails the job.
+void RunVideoJob(const std::string& tool, const BatchJob& job) {
+  PageState.currentIndex = job.position;
+  currentVideoJob = &job;
+  bool reported = false;
+  std::optional<std::pair<std::string, std::string>> endCue;  // the end cue's time and duration
+  int processId = 0;
+  int exitCode = RunJobTool(
+      tool, job,
+      [&](int itemIndex, const std::string& status, const std::string& time, const std::string& duration) {
+        reported = true;
+        if (status == kEndCueStatus) {
+          endCue.emplace(time, duration);
+          return;
+        }
+        OnVideoProgress(itemIndex, status, time, duration);
+      },
+      &processId);
+  if (PutResultInPlace(job, endCue && exitCode == 0)) {
+    RecordWrittenOutput(job.files.outputPath);
+    OnVideoProgress(job.position, std::string(kEndCueStatus), endCue->first, endCue->second);
+  } else if (processId == 0) {
+    // An ffmpeg that could not be started says nothing. Its item is then shown as for a missing ffmpeg, so that a
+    // row finished by an earlier batch does not go on showing that batch's result.
+    if (!reported) OnVideoProgress(job.position, "", "", "");
+  } else {
+    ChangeJobItem(VideoTaskList, job, TakeInFailedJob);
+    UpdateRow(kVideoWorker, job);
+  }
+  currentVideoJob = nullptr;
 }
 
 template <typename Item>
@@ -88,19 +145,7 @@ void RunBatch(const WorkerMembers<Item>& members, const std::vector<BatchJob>& j
   std::string tool = ConverterPath(members.converter);
   for (const BatchJob& job : jobs) {
     if constexpr (std::is_same_v<Item, VideoItem>) {
-      PageState.currentIndex = job.position;
-      currentVideoJob = &job;
-      bool reported = false;
-      RunToolWithPipe(tool, job.position, job.toolArguments,
-                      [&](int itemIndex, const std::string& status, const std::string& time,
-                          const std::string& duration) {
-                        reported = true;
-                        OnVideoProgress(itemIndex, status, time, duration);
-                      });
-      // An ffmpeg that could not be started says nothing. Its item is then shown as for a missing ffmpeg, so that a
-      // row finished by an earlier batch does not go on showing that batch's result.
-      if (!reported) OnVideoProgress(job.position, "", "", "");
-      currentVideoJob = nullptr;
+      RunVideoJob(tool, job);
     } else {
       RunFileJob(members, tool, job);
     }
@@ -129,7 +174,7 @@ void OnVideoProgress(int itemIndex, const std::string& status, const std::string
   } else {
     std::optional<VideoItem> item = VideoTaskList.ItemAt(itemIndex);
     if (!item) return;
-    job = JobOf(itemIndex, *item);
+    job = JobOf(itemIndex, *item, item->settings.outputPath);
   }
   bool changed = false;
   ChangeJobItem(VideoTaskList, job, [&](TaskCommon& common) {

@@ -38,8 +38,8 @@ void BuildCommandLines(const ListFamily<Item>& family, void (*worker)(const std:
   for (int position = 1; position <= count; ++position) {
     BuilderControls controls = ReadBuilderControls();
     family.list.UpdateAt(position, [&](Item& item) {
-      PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr);
-      jobs.push_back(JobOf(position, item));
+      std::string writtenPath = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr);
+      jobs.push_back(JobOf(position, item, writtenPath));
     });
   }
   StartBatchWorker(worker, std::move(jobs));

@@ -1,8 +1,12 @@
 #include "jobs/job_lines.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "common/text_helpers.h"
+#include "jobs/job_outputs.h"
 #include "jobs/tool_quoting.h"
 #include "platform/command_line.h"
 
@@ -10,6 +14,17 @@ namespace zuvola {
 namespace {
 
 constexpr const char* kAutomatic = "自动";
+
+// The path as seen from this program's current folder, which is where the workers measure the files: a converter
+// runs in a folder of its own, so it is only ever handed absolute paths.
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  std::string absolute = folder;
+  if (!absolute.ends_with('/')) absolute += '/';
+  return absolute + path;
+}
 
 // An option value as one argument of the line. The values of the panels' lists go in as they are; anything else the
 // user typed (a blank, a quote) is quoted, so that it can never split into options of its own.
@@ -55,9 +70,12 @@ std::string OptionalOption(const char* option, const std::string& value) {
 
 std::string ItemOutputFolder(const BuilderControls& controls, const std::string& sourcePath,
                              const std::string& currentFolder) {
-  if (controls.sameFolder) return FolderOfPath(sourcePath);
-  if (!controls.outputFolderText.empty()) return controls.outputFolderText + "/";
-  return currentFolder;
+  std::string folder = currentFolder;
+  if (controls.sameFolder) folder = FolderOfPath(sourcePath);
+  else if (!controls.outputFolderText.empty()) folder = controls.outputFolderText + "/";
+  // No folder at all means the source's own, as the same-folder check does.
+  if (folder.empty()) folder = FolderOfPath(sourcePath);
+  return AbsolutePath(folder);
 }
 
 void TakeOverSettings(VideoSettings& settings, const VideoSettings& options) {
@@ -84,7 +102,7 @@ void TakeOverSettings(PdfSettings& settings, const PdfSettings& options) {
   settings.quality = options.quality;
 }
 
-void PrepareItem(VideoItem& item, const BuilderControls& controls) {
+std::string PrepareItem(VideoItem& item, const BuilderControls& controls) {
   VideoSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   if (!controls.customSize.width.empty() && !controls.customSize.height.empty()) {
@@ -92,37 +110,46 @@ void PrepareItem(VideoItem& item, const BuilderControls& controls) {
   }
   std::string name = FileNameFromPath(settings.sourcePath);
   std::string suffix = settings.format == "MP4格式" ? "_new.mp4" : "_new" + FileExtensionOf(item.common.displayName);
-  settings.outputPath = settings.outputFolder + name + suffix;
-  // The line names outputPath in every format: ffmpeg takes the container from its extension, and the results are
-  // measured from the file it writes.
-  item.toolArguments = " -y -i " + QuoteConverterPath(Converter::Ffmpeg, settings.sourcePath, PathRole::Input) +
+  settings.outputPath = FreeOutputPath(settings.outputFolder + name + suffix);
+  // ffmpeg writes a temporary file of the output's extension, from which it takes the container; the worker puts it
+  // in the output's place once it has ended well, and the results are measured from there.
+  std::string written = TemporaryOutputPath(settings.outputPath);
+  item.toolArguments = " -y -i " +
+                       QuoteConverterPath(Converter::Ffmpeg, AbsolutePath(settings.sourcePath), PathRole::Input) +
                        OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
                        " -b:v " + VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
                        OptionalOption("-ar", settings.sampleRate) + " " +
-                       QuoteConverterPath(Converter::Ffmpeg, settings.outputPath, PathRole::Output);
+                       QuoteConverterPath(Converter::Ffmpeg, written, PathRole::Output);
+  return written;
 }
 
-void PrepareItem(ImageItem& item, const BuilderControls& controls) {
+std::string PrepareItem(ImageItem& item, const BuilderControls& controls) {
   ImageSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   std::string suffix = settings.format == "JPG"   ? "_new.jpg"
                        : settings.format == "PNG" ? "_new.png"
                                                   : "_new" + FileExtensionOf(item.common.displayName);
-  settings.outputPath = settings.outputFolder + FileNameFromPath(settings.sourcePath) + suffix;
+  settings.outputPath = FreeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + suffix);
+  // ImageMagick, too, takes the format from the temporary file's extension, which is the output's.
+  std::string written = TemporaryOutputPath(settings.outputPath);
   item.toolArguments = "convert -resize " + OptionValue(settings.resolution.width + "x" + settings.resolution.height) +
                        " -strip -quality " + std::to_string(settings.quality) + "% " +
-                       QuoteConverterPath(Converter::Magick, settings.sourcePath, PathRole::Input) + " " +
-                       QuoteConverterPath(Converter::Magick, settings.outputPath, PathRole::Output);
+                       QuoteConverterPath(Converter::Magick, AbsolutePath(settings.sourcePath), PathRole::Input) + " " +
+                       QuoteConverterPath(Converter::Magick, written, PathRole::Output);
+  return written;
 }
 
-void PrepareItem(PdfItem& item, const BuilderControls& controls) {
+std::string PrepareItem(PdfItem& item, const BuilderControls& controls) {
   PdfSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
-  settings.outputPath =
-      settings.outputFolder + FileNameFromPath(settings.sourcePath) + "_new" + FileExtensionOf(item.common.displayName);
-  item.toolArguments = " 0 " + QuoteConverterPath(Converter::PdfTool, settings.sourcePath, PathRole::Input) +
+  settings.outputPath = FreeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + "_new" +
+                                       FileExtensionOf(item.common.displayName));
+  // PdfTool writes through a temporary name of its own and puts its result in place itself.
+  item.toolArguments = " 0 " +
+                       QuoteConverterPath(Converter::PdfTool, AbsolutePath(settings.sourcePath), PathRole::Input) +
                        " \"\" \"\" " + QuoteConverterPath(Converter::PdfTool, settings.outputPath, PathRole::Output) +
                        " " + std::to_string(settings.quality) + " 0";
+  return settings.outputPath;
 }
 
 }  // namespace zuvola

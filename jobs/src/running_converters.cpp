@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text_helpers.h"
+#include "jobs/job_outputs.h"
 #include "jobs/tool_runner.h"
 #include "platform/command_line.h"
 
@@ -67,14 +68,25 @@ std::vector<int> RunningConverterIds() {
 }
 
 void EndRunningConverters() {
-  // The lock is held while the signals go out: a recorded id is not reaped before it is dropped from the record, so
-  // every id signalled here still belongs to the converter that was started under it.
-  std::lock_guard<std::mutex> guard(RecordLock());
-  for (const auto& [processId, executable] : RunningConverters()) {
-    // The PDF tool is left to finish the file it is writing.
-    if (FileNameFromPath(executable, true) == "PdfTool") continue;
-    platform::EndProcess(processId);
+  {
+    // The lock is held while the signals go out and the ends are awaited: a recorded id is not reaped before it is
+    // dropped from the record, so every id used here still belongs to the converter that was started under it.
+    std::lock_guard<std::mutex> guard(RecordLock());
+    std::vector<int> ended;
+    for (const auto& [processId, executable] : RunningConverters()) {
+      // The PDF tool is left to finish the file it is writing.
+      if (FileNameFromPath(executable, true) == "PdfTool") continue;
+      if (platform::EndProcess(processId)) ended.push_back(processId);
+    }
+    // A converter writes nothing more once it has ended, so the files it was writing can then be removed for good.
+    for (int processId : ended) {
+      siginfo_t info{};
+      while (waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+      }
+    }
   }
+  // The program ends right after this, before its workers could remove what their ended converters had written.
+  RemoveUnfinishedOutputs();
 }
 
 }  // namespace zuvola

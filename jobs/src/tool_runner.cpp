@@ -127,25 +127,25 @@ void ReadUntilToolEnds(int outputFd, int processId, OutputReader& reader) {
 
 }  // namespace
 
-void RunToolWithPipe(const std::string& exePath, int itemIndex, const std::string& argumentLine,
-                     const ToolProgressCallback& callback, int* processIdOut, std::string* logOut) {
+int RunToolWithPipe(const std::string& exePath, int itemIndex, const std::string& argumentLine,
+                    const ToolProgressCallback& callback, int* processIdOut, std::string* logOut) {
   if (logOut != nullptr) logOut->clear();
   if (processIdOut != nullptr) *processIdOut = 0;
 
   if (!platform::PathExists(exePath)) {
     if (logOut != nullptr) *logOut = exePath + " 不存在";
     if (callback) callback(itemIndex, "", "", "");
-    return;
+    return -1;
   }
 
   platform::StartedProcess tool = detail::StartConverterProcess(exePath, argumentLine, FolderOfPath(exePath));
-  if (tool.processId == 0) return;  // nothing was started, so nothing ever writes to the pipe
+  if (tool.processId == 0) return -1;  // nothing was started, so nothing ever writes to the pipe
   if (processIdOut != nullptr) *processIdOut = tool.processId;
 
   OutputReader reader(itemIndex, callback, logOut);
   ReadUntilToolEnds(tool.outputFd, tool.processId, reader);
   close(tool.outputFd);
-  detail::ReapConverterProcess(tool.processId);
+  return detail::ReapConverterProcess(tool.processId);
 }
 
 }  // namespace zuvola

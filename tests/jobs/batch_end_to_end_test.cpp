@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "common/text_helpers.h"
 #include "jobs_test_support.h"
 #include "pdf_samples.h"
+#include "platform/files.h"
 #include "shell_harness.h"
 
 namespace zuvola::testing {
@@ -61,6 +63,11 @@ TEST(ZuvolaBatches, CompressAVideoAPictureAndAPdfFromTheWindows) {
     EXPECT_EQ(std::system((page.opens + "'" + page.output + "' >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(findings[page.name + "_picture_saved"], "1");
   }
+  // Each job left exactly its output beside its source, and closing the program left nothing either.
+  std::set<std::string> names;
+  for (const platform::FileEntry& entry : platform::ListFolder(media.path())) names.insert(entry.name);
+  EXPECT_EQ(names, (std::set<std::string>{"假期 clip.mp4", "photo 1.png", "report.pdf", "假期 clip_new.mp4",
+                                          "photo 1_new.jpg", "report_new.pdf"}));
 }
 
 }  // namespace

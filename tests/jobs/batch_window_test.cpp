@@ -2,15 +2,19 @@
 // folder buttons, the rows while and after the workers run, failures in the middle of a batch, and a second batch.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "common/text_helpers.h"
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
+#include "jobs/tool_runner.h"
+#include "platform/files.h"
 #include "jobs_test_support.h"
 #include "pdf_samples.h"
 #include "main_window_fixture.h"
@@ -45,6 +49,45 @@ template <typename Item>
 Item NewItem(const std::string& path, Item (*make)(const std::string&, const MeasuredFile&, const std::string&)) {
   return make(path, MeasureFile(path, Measurement::FileSize, nullptr), "");
 }
+
+// The names of the files in a folder.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const platform::FileEntry& entry : platform::ListFolder(folder)) names.insert(entry.name);
+  return names;
+}
+
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  platform::ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+// Stand-ins for ffmpeg and ImageMagick, found first on PATH while the object lives. Each writes into the file that
+// its line names last, then does what its mode says: "good" ends well (with ffmpeg's end cue), "fail" ends with 1,
+// and "hang" runs until it is ended from outside.
+class StandInConverters {
+ public:
+  StandInConverters() : savedPath_(std::getenv("PATH")) {
+    std::string script =
+        "#!/bin/sh\nfor last; do :; done\nread mode < '" + tools_ / "mode" + "'\ncase \"$mode\" in\n"
+        "good) printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
+        "fail) printf half > \"$last\"; exit 1;;\n"
+        "hang) printf half > \"$last\"; printf 'time=00:00:01.00 \\r'; exec /bin/sleep 120;;\n"
+        "esac\n";
+    for (const char* name : {"ffmpeg", "magick"}) {
+      EXPECT_TRUE(platform::WriteWholeFile(tools_ / name, script));
+      EXPECT_EQ(chmod((tools_ / name).c_str(), 0755), 0);
+    }
+    setenv("PATH", tools_.path().c_str(), 1);
+  }
+  ~StandInConverters() { setenv("PATH", savedPath_.c_str(), 1); }
+  void SetMode(const std::string& mode) { EXPECT_TRUE(platform::WriteWholeFile(tools_ / "mode", mode)); }
+
+ private:
+  ScratchFolder tools_;
+  std::string savedPath_;
+};
 
 // The figures a finished item must show for its two files.
 std::string SavedOf(const std::string& source, const std::string& output) {
@@ -124,6 +167,46 @@ class BatchTest : public MainWindowFixture {
     EXPECT_EQ(item->common.outputSizeText, outsize);
   }
 
+  // A batch over one item whose converter is ended in its middle, as closing the program ends it, then one whose
+  // converter fails after writing: each time the result of the good batch before stays byte for byte, and no other
+  // file is left beside it. The row says that the job failed.
+  template <typename Item>
+  void ExpectEndedAndFailedJobsToLeaveTheEarlierOutput(int page, const ListFamily<Item>& family,
+                                                       Item (*make)(const std::string&, const MeasuredFile&,
+                                                                    const std::string&),
+                                                       const std::string& source, const std::string& output,
+                                                       const std::string& doneStatus) {
+    StandInConverters converters;
+    ScratchFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder / source, std::string(4096, 's')));
+    ChoosePage(page);
+    AppendItems(family, {NewItem(folder / source, make)});
+    const std::set<std::string> files{source, output};
+
+    converters.SetMode("good");
+    PressStart();
+    WaitForBatchEnd();
+    ASSERT_EQ(Contents(folder / output), "a new result");
+    EXPECT_EQ(NamesIn(folder.path()), files);
+    EXPECT_EQ(family.list.ItemAt(1)->common.statusText, doneStatus);
+
+    converters.SetMode("hang");
+    PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return NamesIn(folder.path()).size() == 3 && !RunningConverterIds().empty(); }));
+    EndRunningConverters();
+    WaitForBatchEnd();
+    EXPECT_EQ(Contents(folder / output), "a new result");
+    EXPECT_EQ(NamesIn(folder.path()), files);
+    ExpectRow(family, 1, "0", "压缩失败", "未知", "未知");
+
+    converters.SetMode("fail");
+    PressStart();
+    WaitForBatchEnd();
+    EXPECT_EQ(Contents(folder / output), "a new result");
+    EXPECT_EQ(NamesIn(folder.path()), files);
+    ExpectRow(family, 1, "0", "压缩失败", "未知", "未知");
+  }
+
   ScratchFolder scratch;
 };
 
@@ -131,8 +214,10 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailed
   ASSERT_TRUE(MakeClip(scratch / "one.mp4", 3));
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "corrupt.mp4", std::string(8192, 'x')));
   ASSERT_TRUE(MakeClip(scratch / "two 二.mov", 2));
-  AppendWithAnUnwritableThird(1, VideoFamily(), NewVideoItem, {"one.mp4", "corrupt.mp4", "one.mp4", "two 二.mov"},
-                              "corrupt.mp4");
+  ASSERT_TRUE(MakeClip(scratch / "cut.mp4", 2));
+  ASSERT_EQ(truncate((scratch / "cut.mp4").c_str(), platform::FileSize(scratch / "cut.mp4") / 2), 0);
+  AppendWithAnUnwritableThird(1, VideoFamily(), NewVideoItem,
+                              {"one.mp4", "corrupt.mp4", "one.mp4", "two 二.mov", "cut.mp4"}, "corrupt.mp4");
 
   PressStart();
   // The first item's progress, as the worker writes it, never goes back.
@@ -153,23 +238,23 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailed
     EXPECT_LT(platform::FileSize(output), platform::FileSize(item.settings.sourcePath));
     ExpectRow(VideoFamily(), position, "100", "任务完成", SavedOf(item.settings.sourcePath, output), SizeOf(output));
   }
-  // A source ffmpeg cannot read and a folder it cannot write: ffmpeg ends without its end cue, so the row keeps the
-  // last status it reported, is not shown as finished and shows no result.
-  for (int position : {2, 3}) {
-    SCOPED_TRACE(position);
-    VideoItem failed = *VideoTaskList.ItemAt(position);
-    EXPECT_NE(failed.common.statusText, "任务完成");
-    EXPECT_LT(failed.common.progress, 100);
-    EXPECT_LT(XAuto_GetPos(static_cast<HELE>(RowObject(Tree(VideoFamily().treeId), failed.common.treeItemId,
-                                                       kRowProgressBar))), 100);
-    for (const char16_t* cell : {u"zip", u"outsize"}) {
-      EXPECT_EQ(Cell(VideoListAdapter, failed.common.treeItemId, cell), "未知");
-    }
-    EXPECT_EQ(failed.common.savedPercentText, "未知");
-  }
+  // A source that is no video, a folder ffmpeg cannot write and a clip cut short: ffmpeg ends without its end cue,
+  // and the row says that the job failed, with no result.
+  for (int position : {2, 3, 5}) ExpectRow(VideoFamily(), position, "0", "压缩失败", "未知", "未知");
+  // The results are there and nothing else is left beside the sources.
+  EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"one.mp4", "corrupt.mp4", "two 二.mov", "cut.mp4",
+                                                             "one_new.mp4", "two 二_new.mp4"}));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
   EXPECT_EQ(WorkState.Get(), kWorkIdle);
-  EXPECT_EQ(PageState.currentIndex.load(), 4);
+  EXPECT_EQ(PageState.currentIndex.load(), 5);
+}
+
+TEST_F(BatchTest, AVideoJobEndedInItsMiddleOrFailedLeavesTheEarlierOutputAsItWas) {
+  ExpectEndedAndFailedJobsToLeaveTheEarlierOutput(1, VideoFamily(), NewVideoItem, "v.mp4", "v_new.mp4", "任务完成");
+}
+
+TEST_F(BatchTest, AnImageJobEndedInItsMiddleOrFailedLeavesTheEarlierOutputAsItWas) {
+  ExpectEndedAndFailedJobsToLeaveTheEarlierOutput(2, ImageFamily(), NewImageItem, "p.png", "p_new.jpg", "压缩完成");
 }
 
 TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
@@ -191,6 +276,8 @@ TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
   }
   ExpectRow(ImageFamily(), 2, "0", "压缩失败", "未知", "未知");
   ExpectRow(ImageFamily(), 3, "0", "压缩失败", "未知", "未知");
+  EXPECT_EQ(NamesIn(scratch.path()),
+            (std::set<std::string>{"a.png", "corrupt.png", "c.png", "d.png", "a_new.jpg", "d_new.jpg"}));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
 }
 
@@ -206,6 +293,43 @@ TEST_F(BatchTest, APdfBatchMakesASmallerFileAndShowsItsResults) {
   ExpectRow(PdfFamily(), 1, "100", "压缩完成", SavedOf(item.settings.sourcePath, item.settings.outputPath),
             SizeOf(item.settings.outputPath));
   EXPECT_EQ(item.common.outputPixelsText, "0X0");
+}
+
+TEST_F(BatchTest, WithNoOutputFolderAtAllTheResultLandsBesideTheSource) {
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "doc.pdf", testing::ImagePdf(400, 400)));
+  ChoosePage(3);
+  AppendItems(PdfFamily(), {NewItem(scratch / "doc.pdf", NewPdfItem)});
+  // The folder browser cancelled: the same-folder check is off and the edit empty.
+  XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, u"");
+  XAuto_Click(Element(kChooseFolderButton));
+  WaitIdle();
+  ASSERT_FALSE(XAuto_IsChecked(Element(kSameFolderCheck)));
+  ASSERT_EQ(RichEditText(Element(kOutputFolderEdit)), "");
+
+  PressStart();
+  WaitForBatchEnd();
+  std::string output = scratch / "doc_new.pdf";
+  EXPECT_EQ(PdfTaskList.ItemAt(1)->settings.outputPath, output);
+  ASSERT_GT(platform::FileSize(output), 0);
+  ExpectRow(PdfFamily(), 1, "100", "压缩完成", SavedOf(scratch / "doc.pdf", output), SizeOf(output));
+}
+
+TEST_F(BatchTest, ABatchNeverWritesOverAFileOfTheUsersThatHasTheOutputsName) {
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "x.pdf", testing::ImagePdf(400, 400)));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "x_new.pdf", "the user's own report"));
+  ChoosePage(3);
+  AppendItems(PdfFamily(), {NewItem(scratch / "x.pdf", NewPdfItem)});
+  // The second batch writes again over the result of the first, which this run made.
+  for (int batch = 1; batch <= 2; ++batch) {
+    SCOPED_TRACE(batch);
+    PressStart();
+    WaitForBatchEnd();
+    std::string output = scratch / "x_new (2).pdf";
+    EXPECT_EQ(PdfTaskList.ItemAt(1)->settings.outputPath, output);
+    ExpectRow(PdfFamily(), 1, "100", "压缩完成", SavedOf(scratch / "x.pdf", output), SizeOf(output));
+    EXPECT_EQ(Contents(scratch / "x_new.pdf"), "the user's own report");
+    EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"x.pdf", "x_new.pdf", "x_new (2).pdf"}));
+  }
 }
 
 TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {

@@ -2,7 +2,11 @@
 // of the line gives the converter.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
+#include <regex>
+#include <type_traits>
 
 #include "jobs/job_lines.h"
 #include "platform/command_line.h"
@@ -49,14 +53,40 @@ struct LineCase {
   Arguments arguments;
 };
 
+// The path with the random part of a temporary name, ".part-" and 16 hex digits, taken out.
+std::string WithoutPartToken(const std::string& path) {
+  return std::regex_replace(path, std::regex("\\.part-[0-9a-f]{16}"), "");
+}
+
+// The converter's arguments with the file it writes shown as the output it stands for.
+Arguments OfOutput(Arguments arguments) {
+  if (!arguments.empty()) arguments.back() = WithoutPartToken(arguments.back());
+  return arguments;
+}
+
+// The current folder with a trailing "/".
+std::string CurrentFolder() {
+  char folder[4096];
+  return std::string(getcwd(folder, sizeof folder)) + "/";
+}
+
+// Checks each case's output path and line. The video and image converters write a temporary file beside the output,
+// of the output's extension; the PDF tool writes the output itself.
 template <typename Item>
 void ExpectLines(const std::vector<LineCase<Item>>& cases) {
   for (const LineCase<Item>& c : cases) {
     Item item = c.item;
     if (c.change) c.change(item);
-    PrepareForBatch(item, c.controls, static_cast<const Item*>(nullptr));
+    std::string written = PrepareForBatch(item, c.controls, static_cast<const Item*>(nullptr));
     EXPECT_EQ(item.settings.outputPath, c.outputPath) << c.what;
-    EXPECT_EQ(platform::SplitCommandLine(item.toolArguments), c.arguments) << c.what << "\n" << item.toolArguments;
+    EXPECT_EQ(OfOutput(platform::SplitCommandLine(item.toolArguments)), c.arguments)
+        << c.what << "\n" << item.toolArguments;
+    if constexpr (std::is_same_v<Item, PdfItem>) {
+      EXPECT_EQ(written, c.outputPath) << c.what;
+    } else {
+      EXPECT_NE(written, c.outputPath) << c.what;
+      EXPECT_EQ(WithoutPartToken(written), c.outputPath) << c.what;
+    }
   }
 }
 
@@ -106,9 +136,13 @@ TEST(PrepareItem, VideoLines) {
       {"no folder from the controls keeps the item's", clip, Folder(""),
        [](VideoItem& v) { v.settings.outputFolder = "/before/"; }, "/before/a b_new.mp4",
        {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/before/a b_new.mp4"}},
-      {"hostile names reach ffmpeg whole", Video("-x \"q\" 50%\\.mp4", "-x \"q\" 50%\\.mp4"), Folder(""), nullptr,
-       "-x \"q\" 50%\\_new.mp4",
-       {"", "-y", "-i", "./-x \"q\" 50%\\.mp4", "-vf", "scale=720:480", "-b:v", "600k", "./-x \"q\" 50%\\_new.mp4"}},
+      {"no folder at all puts the result beside the source", clip, Folder(""), nullptr, "/media/a b_new.mp4",
+       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
+      {"a relative source and folder are taken from the current folder, and hostile names reach ffmpeg whole",
+       Video("-x \"q\" 50%\\.mp4", "-x \"q\" 50%\\.mp4"), Folder("out"), nullptr,
+       CurrentFolder() + "out/-x \"q\" 50%\\_new.mp4",
+       {"", "-y", "-i", CurrentFolder() + "-x \"q\" 50%\\.mp4", "-vf", "scale=720:480", "-b:v", "600k",
+        CurrentFolder() + "out/-x \"q\" 50%\\_new.mp4"}},
       {"a typed value stays one argument", clip, SameFolder(),
        [](VideoItem& v) { v.settings.resolution = {"720 -f", "480\""}; }, "/media/a b_new.mp4",
        {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720 -f:480\"", "-b:v", "600k", "/media/a b_new.mp4"}},
@@ -177,7 +211,7 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
   EXPECT_EQ(checked.common.displayName, "a.avi");
   EXPECT_EQ(checked.settings.sourcePath, "/media/a.avi");
   EXPECT_EQ(checked.settings.outputPath, "/media/a_new.avi");
-  EXPECT_EQ(platform::SplitCommandLine(checked.toolArguments),
+  EXPECT_EQ(OfOutput(platform::SplitCommandLine(checked.toolArguments)),
             (Arguments{"", "-y", "-i", "/media/a.avi", "-vf", "scale=1280:720,setdar=16/9", "-b:v", "3000k",
                        "/media/a_new.avi"}));
   EXPECT_EQ(unchecked.settings.outputPath, "/media/a_new.mp4");
@@ -195,7 +229,7 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
   ImageItem image = Image("/p/c.PNG", "c.PNG");
   image.common.checkedFlag = 1;
   PrepareForBatch(image, SameFolder(), &imageOptions);
-  EXPECT_EQ(platform::SplitCommandLine(image.toolArguments),
+  EXPECT_EQ(OfOutput(platform::SplitCommandLine(image.toolArguments)),
             (Arguments{"convert", "-resize", "720x480", "-strip", "-quality", "30%", "/p/c.PNG", "/p/c_new.png"}));
 }
 

@@ -31,6 +31,9 @@ struct JobFiles {
   std::string outputPath;
 };
 
+// The status of a report that carries ffmpeg's end cue.
+inline constexpr std::string_view kEndCueStatus = "任务完成";
+
 // Takes one of ffmpeg's progress reports into a video item; false when the report changes nothing. Once the item is
 // at 100 only the report carrying the end cue "任务完成" still counts: it sets the status, 100, and the output size and
 // saved percentage from the files.
@@ -49,7 +52,10 @@ FileStamp StampOfFile(const std::string& path);
 
 // Takes the end of an image or PDF job into its item: the output's size, pixels, saved percentage, 100 and
 // "压缩完成". A tool that left no output file, an empty one, or the same file that was there before it ran (a result of
-// an earlier batch) failed: the item then says "压缩失败" at 0, with no result.
-void TakeInFileJobEnd(TaskCommon& common, const JobFiles& files, const FileStamp& outputBefore);
+// an earlier batch) failed: the item then takes the failure (TakeInFailedJob). True when the job wrote its output.
+bool TakeInFileJobEnd(TaskCommon& common, const JobFiles& files, const FileStamp& outputBefore);
+
+// Takes a failed job into its item: "压缩失败" at 0, with no output size or saved percentage.
+void TakeInFailedJob(TaskCommon& common);
 
 }  // namespace zuvola

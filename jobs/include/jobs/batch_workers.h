@@ -11,18 +11,21 @@
 namespace zuvola {
 
 // One job of a batch as its builder prepared it: the item it belongs to, by its 1-based position in the list and its
-// id, the converter's line and the two files. The worker runs these copies, so that an options panel writing its
+// id, the converter's line, the two files and the file the converter writes (a temporary name that the worker puts
+// in the output's place, or the output itself). The worker runs these copies, so that an options panel writing its
 // working copy back over an item during the batch changes neither the line being run nor the files measured.
 struct BatchJob {
   int position = 0;
   std::string itemId;
   std::string toolArguments;
   JobFiles files;
+  std::string writtenPath;
 };
 
 template <typename Item>
-BatchJob JobOf(int position, const Item& item) {
-  return {position, item.common.itemId, item.toolArguments, {item.settings.sourcePath, item.settings.outputPath}};
+BatchJob JobOf(int position, const Item& item, const std::string& writtenPath) {
+  return {position, item.common.itemId, item.toolArguments, {item.settings.sourcePath, item.settings.outputPath},
+          writtenPath};
 }
 
 // The thread procedures of the three pages: each runs its jobs in order, writing the results into their items and

@@ -16,8 +16,9 @@ struct BuilderControls {
   TextPair customSize;           // the texts of CustomWidthEdit and CustomHeightEdit (the video line only)
 };
 
-// The folder that receives an item's result, with its trailing "/": the source's own folder when SameFolderCheck is
-// checked, else the edit's text followed by "/", else the folder the item already has.
+// The folder that receives an item's result, as an absolute path with its trailing "/": the source's own folder when
+// SameFolderCheck is checked, else the edit's text followed by "/", else the folder the item already has, and the
+// source's own folder when that is empty too.
 std::string ItemOutputFolder(const BuilderControls& controls, const std::string& sourcePath,
                              const std::string& currentFolder);
 
@@ -27,20 +28,22 @@ void TakeOverSettings(VideoSettings& settings, const VideoSettings& options);
 void TakeOverSettings(ImageSettings& settings, const ImageSettings& options);
 void TakeOverSettings(PdfSettings& settings, const PdfSettings& options);
 
-// Sets the item's output folder, output path and command line. Every path reaches the converter as exactly the file
-// it names, and every option value as one argument of its own, whatever the texts hold.
-void PrepareItem(VideoItem& item, const BuilderControls& controls);
-void PrepareItem(ImageItem& item, const BuilderControls& controls);
-void PrepareItem(PdfItem& item, const BuilderControls& controls);
+// Sets the item's output folder, output path and command line, and returns the path of the file the converter
+// writes: a temporary name beside the output for video and image, the output itself for PDF. The output path never
+// names a file that the user has there (see FreeOutputPath). Every path reaches the converter absolute and as
+// exactly the file it names, and every option value as one argument of its own, whatever the texts hold.
+std::string PrepareItem(VideoItem& item, const BuilderControls& controls);
+std::string PrepareItem(ImageItem& item, const BuilderControls& controls);
+std::string PrepareItem(PdfItem& item, const BuilderControls& controls);
 
 // Prepares one item for a batch. A checked item first takes over the settings of options, the page's working copy,
 // which is given only while it holds an item of the same list. Then the item's shown results start afresh and its
-// folder, paths and line are set.
+// folder, paths and line are set. Returns the path the converter writes, as PrepareItem does.
 template <typename Item>
-void PrepareForBatch(Item& item, const BuilderControls& controls, const Item* options) {
+std::string PrepareForBatch(Item& item, const BuilderControls& controls, const Item* options) {
   if (item.common.checkedFlag == 1 && options != nullptr) TakeOverSettings(item.settings, options->settings);
   StartAfresh(item.common);
-  PrepareItem(item, controls);
+  return PrepareItem(item, controls);
 }
 
 }  // namespace zuvola

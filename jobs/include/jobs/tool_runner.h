@@ -22,16 +22,18 @@ using ToolProgressCallback = std::function<void(int itemIndex, const std::string
 //
 // A missing exePath is reported as one callback with three empty texts and the log "<exePath> 不存在"; a tool that
 // cannot be started is not reported at all. processIdOut receives the started tool's id (0 when nothing started).
-void RunToolWithPipe(const std::string& exePath, int itemIndex, const std::string& argumentLine,
+// Returns the tool's exit code, 128 + the signal's number when a signal ended it, or -1 when nothing was started.
+int RunToolWithPipe(const std::string& exePath, int itemIndex, const std::string& argumentLine,
                      const ToolProgressCallback& callback = nullptr, int* processIdOut = nullptr,
                      std::string* logOut = nullptr);
 
 // The ids of the converters that RunToolWithPipe has started and not yet reaped, on any thread.
 std::vector<int> RunningConverterIds();
 
-// Ends every ffmpeg and ImageMagick that RunToolWithPipe has started and that is still running; the runs that wait
-// for them then return. A running PdfTool is left to finish the file it writes. Used when the program's windows
-// close. Ends no other process.
+// Ends every ffmpeg and ImageMagick that RunToolWithPipe has started and that is still running, waits until they
+// have ended and removes the temporary files that their jobs were writing; the runs that wait for them then return.
+// A running PdfTool is left to finish the file it writes. Used when the program's windows close. Ends no other
+// process.
 void EndRunningConverters();
 
 }  // namespace zuvola
