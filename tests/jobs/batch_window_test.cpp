@@ -73,7 +73,8 @@ class StandInConverters {
         "#!/bin/sh\nfor last; do :; done\nread mode < '" + tools_ / "mode" + "'\ncase \"$mode\" in\n"
         "good) printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
         "fail) printf half > \"$last\"; exit 1;;\n"
-        "hang) printf half > \"$last\"; printf 'time=00:00:01.00 \\r'; exec /bin/sleep 120;;\n"
+        "hang) printf half > \"$last\"; : > '" + tools_ / "written" + "'; printf 'time=00:00:01.00 \\r'; "
+        "exec /bin/sleep 120;;\n"
         "esac\n";
     for (const char* name : {"ffmpeg", "magick"}) {
       EXPECT_TRUE(platform::WriteWholeFile(tools_ / name, script));
@@ -83,6 +84,8 @@ class StandInConverters {
   }
   ~StandInConverters() { setenv("PATH", savedPath_.c_str(), 1); }
   void SetMode(const std::string& mode) { EXPECT_TRUE(platform::WriteWholeFile(tools_ / "mode", mode)); }
+  // True once a converter in the mode "hang" has written its file.
+  bool HasWritten() const { return platform::PathExists(tools_ / "written"); }
 
  private:
   ScratchFolder tools_;
@@ -192,7 +195,7 @@ class BatchTest : public MainWindowFixture {
 
     converters.SetMode("hang");
     PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return NamesIn(folder.path()).size() == 3 && !RunningConverterIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return converters.HasWritten() && !RunningConverterIds().empty(); }));
     EndRunningConverters();
     WaitForBatchEnd();
     EXPECT_EQ(Contents(folder / output), "a new result");
