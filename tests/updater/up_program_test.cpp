@@ -216,6 +216,35 @@ TEST(UpProgram, ALockPlantedInTheSharedTemporaryFolderDoesNotStopUpAndALockThatC
   })) << ::testing::PrintToString(lines);
 }
 
+TEST(UpProgram, EachServedPathIsInstalledAtItsPlainPlaceBelowTheProgramFolderAndANewProgramRuns) {
+  UpProgramFolder folder(Settings("http://127.0.0.1:1"));
+  std::string program, updater;
+  ASSERT_TRUE(platform::ReadWholeFile("/bin/true", program));
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/up", updater));
+  // The program folder's own path recurs below it: only its leading occurrence makes the relative path.
+  std::string recurring = folder.Path() + "/a.txt";
+  folder.WriteFile(recurring, "old a");
+  UpdateServer server({{recurring, "new a"},
+                       {"/tools/newtool", program},
+                       // The updater's own file, reached by a path that climbs back: skipped as "/up" is.
+                       {"/sub/../up", "not an updater"}},
+                      kKey);
+  server.Start();
+  folder.WriteFile("/settings.ini", Settings(server.BaseUrl()));
+
+  UpRun run(folder, {kKey + "||0|0"}, "6,1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")}));
+  EXPECT_EQ(folder.ReadFile(recurring), "new a");
+  EXPECT_TRUE(folder.ReadFile("/up") == updater);
+  platform::ProcessStart start;
+  start.executable = folder.Path() + "/tools/newtool";
+  start.arguments = {start.executable};
+  int id = platform::StartProcess(start).processId;
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(platform::WaitForExit(id), 0);
+}
+
 TEST(UpProgram, OnlyTheZuvolaOfItsOwnProgramFolderIsEndedByTheIdOnTheArgumentLine) {
   UpdateServer server({}, kKey);
   server.Start();
