@@ -142,6 +142,7 @@ TEST(UpLocalFiles, OnlyALeadingProgramFolderIsTakenOffAPath) {
       {"/APP/a.txt", "/app", "/a.txt"},
       {"/p/x/p/x/a.txt", "/p/x", "/p/x/a.txt"},
       {"/other/app/a.txt", "/app", "/other/app/a.txt"},
+      {"/apple/a.txt", "/app", "/apple/a.txt"},
   };
   for (const auto& [path, folder, relative] : cases) EXPECT_EQ(PathBelowFolder(path, folder), relative) << path;
 

@@ -139,10 +139,10 @@ std::vector<std::string> ListLocalFiles(const std::string& programFolder, const 
 std::string PathBelowFolder(const std::string& fullPath, const std::string& folder) {
   // Only the folder at the path's start is taken off: the same letters further on are part of a name below it
   // ("/app" in "/app/资源文件/apple.png").
-  if (fullPath.size() < folder.size() || !EqualsIgnoringCase(std::string_view(fullPath).substr(0, folder.size()), folder)) {
-    return fullPath;
-  }
-  return fullPath.substr(folder.size());
+  std::string_view path = fullPath;
+  bool below = path.size() > folder.size() && path[folder.size()] == '/' &&
+               EqualsIgnoringCase(path.substr(0, folder.size()), folder);
+  return below ? fullPath.substr(folder.size()) : fullPath;
 }
 
 bool SameDigest(const std::string& a, const std::string& b) { return EqualsIgnoringCase(a, b); }

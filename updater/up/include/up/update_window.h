@@ -52,7 +52,7 @@ Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder);
 
 // fullPath with folder taken off its start (letter case ignored), so a path below the folder becomes one beginning
-// with "/"; a path that does not begin with folder is returned as it is.
+// with "/"; a path that does not lie below folder is returned as it is.
 std::string PathBelowFolder(const std::string& fullPath, const std::string& folder);
 
 // True when two digests are the same hexadecimal number, written in either letter case.
