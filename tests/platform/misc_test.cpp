@@ -19,34 +19,33 @@ namespace {
 using testing::RunChild;
 using testing::ScratchFolder;
 
-// The tests' lock files are left in the temporary folder by the locks' holders; this clears them away.
-void RemoveLockFiles(const std::string& name) {
-  for (const FileEntry& entry : ListFolder(TempFolder(), "." + name + "*")) unlink(entry.path.c_str());
-}
-
 TEST(InstanceLock, IsHeldForTheLifeOfTheProcess) {
-  std::string name = "zuvola-test-lock-" + std::to_string(OwnProcessId());
-  std::string output;
+  ScratchFolder folder;
+  std::string output, error;
   // A child takes the lock and ends, which frees it; another child can take it again.
-  EXPECT_EQ(RunChild({"lock", name}, output), 0);
-  EXPECT_EQ(RunChild({"lock", name}, output), 0);
+  EXPECT_EQ(RunChild({"lock", folder.path(), "veza565"}, output), 0);
+  EXPECT_EQ(RunChild({"lock", folder.path(), "veza565"}, output), 0);
   // Held by this process, it is refused to every other one.
-  ASSERT_TRUE(AcquireInstanceLock(name));
-  EXPECT_EQ(RunChild({"lock", name}, output), 3);
-  RemoveLockFiles(name);
+  ASSERT_EQ(AcquireInstanceLock(folder.path(), "veza565", error), InstanceLockResult::kTaken);
+  EXPECT_EQ(RunChild({"lock", folder.path(), "veza565"}, output), 3);
+  // A lock of another name in the same folder is another lock.
+  EXPECT_EQ(RunChild({"lock", folder.path(), "other"}, output), 0);
 }
 
-TEST(InstanceLock, IsEachUsersOwn) {
-  struct stat temporary {};
-  if (geteuid() != 0 || stat(TempFolder().c_str(), &temporary) != 0 || (temporary.st_mode & 01777) != 01777) {
-    GTEST_SKIP() << "needs root and a shared temporary folder to act as a second user";
+TEST(InstanceLock, AFileThatCannotBeOpenedIsAFailureNotAnotherHolder) {
+  ScratchFolder folder;
+  std::string output, error;
+  // A link at the lock's name, one into nowhere and one to a real file alike, and a folder in its place.
+  ASSERT_EQ(symlink("/nonexistent/zuvola-lock", (folder.path() + "/dangling.lock").c_str()), 0);
+  ASSERT_TRUE(WriteWholeFile(folder.path() + "/target", ""));
+  ASSERT_EQ(symlink((folder.path() + "/target").c_str(), (folder.path() + "/linked.lock").c_str()), 0);
+  ASSERT_EQ(mkdir((folder.path() + "/folder.lock").c_str(), 0700), 0);
+  for (const char* name : {"dangling", "linked", "folder"}) {
+    EXPECT_EQ(AcquireInstanceLock(folder.path(), name, error), InstanceLockResult::kFailed) << name;
+    EXPECT_NE(error.find(folder.path() + "/" + name + ".lock: "), std::string::npos) << error;
+    EXPECT_EQ(RunChild({"lock", folder.path(), name}, output), 5) << name;
   }
-  std::string name = "zuvola-test-user-lock-" + std::to_string(OwnProcessId());
-  ASSERT_TRUE(AcquireInstanceLock(name));
-  std::string output;
-  // Another user takes a lock of the same name while this one holds it.
-  EXPECT_EQ(RunChild({"lock-as", "65534", name}, output), 0) << output;
-  RemoveLockFiles(name);
+  EXPECT_EQ(AcquireInstanceLock(folder.path() + "/missing", "veza565", error), InstanceLockResult::kFailed);
 }
 
 TEST(Settings, ReadsKeysAndValuesWithDefaults) {

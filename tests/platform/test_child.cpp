@@ -4,10 +4,9 @@
 //   args                     writes each argument (from the second on) on a line of its own, exits 0
 //   pwd                      writes the current folder
 //   sleep <seconds>          sleeps, then exits 0 (tests end it earlier)
-//   lock <name>              exits 0 when the instance lock could be taken, 3 when not
-//   lock-as <id> <name>      the same as the user and group with that id (started by root)
+//   lock <folder> <name>     exits 0 when the instance lock could be taken, 3 when another process holds it, 5
+//                            when it could not be opened
 //   bind <library> <function>  binds a function and exits 0; a missing one ends the process with -1
-#include <grp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,11 +38,13 @@ int main(int argc, char** argv) {
     sleep(static_cast<unsigned>(std::atoi(argv[2])));
     return 0;
   }
-  if (mode == "lock" && argc >= 3) return platform::AcquireInstanceLock(argv[2]) ? 0 : 3;
-  if (mode == "lock-as" && argc >= 4) {
-    auto id = static_cast<uid_t>(std::atoi(argv[2]));
-    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) return 4;
-    return platform::AcquireInstanceLock(argv[3]) ? 0 : 3;
+  if (mode == "lock" && argc >= 4) {
+    std::string error;
+    switch (platform::AcquireInstanceLock(argv[2], argv[3], error)) {
+      case platform::InstanceLockResult::kTaken: return 0;
+      case platform::InstanceLockResult::kHeldElsewhere: return 3;
+      case platform::InstanceLockResult::kFailed: return 5;
+    }
   }
   if (mode == "bind" && argc >= 4) {
     platform::BindFunctionOrExit(argv[2], argv[3]);

@@ -1,10 +1,13 @@
 // The updater's logic without windows: the argument line, the program folder scan and comparison, installation
 // paths, the download's header lines and the replace script.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
+#include <tuple>
 
 #include "platform/ascii.h"
 #include "platform/paths.h"
@@ -132,6 +135,45 @@ TEST(UpLocalFiles, TheComparisonAddsDifferingAndMissingFilesAndSkipsOnesThatExis
   EXPECT_EQ(CompareWithLocalFiles(entries, {}, root).updates.size(), entries.size());
 }
 
+TEST(UpLocalFiles, OnlyALeadingProgramFolderIsTakenOffAPath) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"/app/资源文件/apple.png", "/app", "/资源文件/apple.png"},
+      {"/u/up", "/u", "/up"},
+      {"/APP/a.txt", "/app", "/a.txt"},
+      {"/p/x/p/x/a.txt", "/p/x", "/p/x/a.txt"},
+      {"/other/app/a.txt", "/app", "/other/app/a.txt"},
+      {"/apple/a.txt", "/app", "/apple/a.txt"},
+  };
+  for (const auto& [path, folder, relative] : cases) EXPECT_EQ(PathBelowFolder(path, folder), relative) << path;
+
+  // The scan gives the same relative paths where the folder's name recurs below it.
+  testing::TempFolder scratch;
+  std::string root = scratch.Path() + "/app";
+  fs::create_directories(root + "/资源文件");
+  platform::WriteWholeFile(root + "/资源文件/apple.png", "x");
+  EXPECT_EQ(ListLocalFiles(root, "up"), std::vector<std::string>{"/资源文件/apple.png"});
+}
+
+TEST(UpLocalFiles, EveryEntryIsComparedInThePlainFormThatInstallingWrites) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  platform::WriteWholeFile(root + "/up", "updater");
+  platform::WriteWholeFile(root + "/a.txt", "a");
+  std::vector<std::string> local = ListLocalFiles(root, "up");
+  std::vector<ServerFileEntry> entries = {
+      {"/sub/../up", "u0", Md5HexOfBytes("replacement")},  // the updater's own file, climbed back to
+      {"//./up", "u1", Md5HexOfBytes("replacement")},
+      {"/sub/../a.txt", "u2", Md5HexOfBytes("a")},         // the same bytes as the local file
+      {"/x/./new.txt", "u3", Md5HexOfBytes("new")},
+      {"/../escape.txt", "u4", Md5HexOfBytes("e")},        // no plain form: kept as it is, and refused later
+  };
+  Comparison comparison = CompareWithLocalFiles(entries, local, root);
+  EXPECT_EQ(comparison.same, 1);
+  std::vector<std::string> added;
+  for (const UpdateItem& item : comparison.updates) added.push_back(item.pathName);
+  EXPECT_EQ(added, (std::vector<std::string>{"/x/new.txt", "/../escape.txt"}));
+}
+
 TEST(UpInstall, PathsResolveInsideTheProgramFolderOrAreRefused) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"/sub/new.dll", "/sub/new.dll"},     {"/x.dll.bak/x.dll", "/x.dll.bak/x.dll"},
@@ -180,6 +222,60 @@ TEST(UpInstall, AFileGoesInThroughATemporaryNameKeepsThePermissionsItReplacesAnd
   for (const auto& entry : fs::recursive_directory_iterator(program)) {
     EXPECT_EQ(entry.path().filename().string().find(".up-install"), std::string::npos) << entry.path();
   }
+}
+
+TEST(UpInstall, ANewFileIsExecutableWhenItIsAProgramAndAReplacedOneKeepsItsBits) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  fs::create_directories(program);
+  mode_t mask = umask(022);
+  umask(mask);
+  const std::pair<std::string, mode_t> cases[] = {
+      {std::string("\x7f" "ELF\x02\x01\x01", 7), 0755},
+      {"#!/bin/sh\necho hi\n", 0755},
+      {"plain text", 0644},
+      {"", 0644},
+      {" #!/bin/sh", 0644},
+  };
+  int n = 0;
+  for (const auto& [bytes, mode] : cases) {
+    std::string source = folder.Path() + "/download";
+    platform::WriteWholeFile(source, bytes);
+    chmod(source.c_str(), 0600);  // the download's own bits do not count
+    std::string name = "/new" + std::to_string(++n);
+    ASSERT_TRUE(InstallFileInto(source, program, name));
+    struct stat info{};
+    ASSERT_EQ(stat((program + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode & ~mask) << name;
+  }
+  // A program that replaces a file that was not executable stays as that file was.
+  chmod((program + "/new3").c_str(), 0640);
+  platform::WriteWholeFile(folder.Path() + "/download", "#!/bin/sh\n");
+  ASSERT_TRUE(InstallFileInto(folder.Path() + "/download", program, "/new3"));
+  struct stat info{};
+  stat((program + "/new3").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(UpInstall, AFolderSwappedForALinkWhileTheFileIsReadCarriesNothingOutside) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  std::string outside = folder.Path() + "/outside";
+  fs::create_directories(program + "/sub");
+  fs::create_directories(outside);
+  // The download is a pipe: installing waits in its read until this test has swapped a folder of the target's path
+  // for a link out of the program folder. Whatever installing looked at before, the file must not land outside.
+  std::string source = folder.Path() + "/download";
+  ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+  std::thread installer([&] { InstallFileInto(source, program, "/sub/x.dll"); });
+  int writer = open(source.c_str(), O_WRONLY);  // returns once installing has opened the pipe
+  ASSERT_GE(writer, 0);
+  fs::rename(program + "/sub", program + "/sub.old");
+  fs::create_directory_symlink(outside, program + "/sub");
+  ASSERT_EQ(write(writer, "bytes", 5), 5);
+  close(writer);
+  installer.join();
+  EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST(UpDownload, HeaderLinesGetTheirDefaultsAndNameValueLinesBecomeHeaders) {

@@ -2,6 +2,7 @@
 // 127.0.0.1, watched through the kit's automation by the driver that stands in for it under the name "up".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -189,6 +190,59 @@ TEST(UpProgram, ASecondUpEndsAtOnceShowingNothingAndLeavesTheFirstRunning) {
   EXPECT_EQ(second.ExitCode(), 0);
   EXPECT_TRUE(second.Values("dialog").empty());
   EXPECT_TRUE(platform::ProcessIsRunning(first.ProcessId()));
+}
+
+TEST(UpProgram, ALockPlantedInTheSharedTemporaryFolderDoesNotStopUpAndALockThatCannotBeOpenedIsReported) {
+  UpdateServer server({{"/a.txt", "a"}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // Anyone can put a link at a name in the shared temporary folder.
+  fs::create_symlink("/nonexistent/lock", folder.TempFolder() + ".veza565-" + std::to_string(getuid()) + ".lock");
+  {
+    UpRun run(folder, {kKey + "||0|0"}, "7");
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.Values("dialog"), std::vector<std::string>{kQuestion});
+  }
+  // In the updater's own folder only this user can put anything; a lock there that cannot be opened is no other
+  // updater, and is said so.
+  fs::remove(folder.OwnFolder() + "veza565.lock");
+  fs::create_directories(folder.OwnFolder() + "veza565.lock");
+  UpRun run(folder, {kKey + "||0|0"}, "7");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_TRUE(run.Values("dialog").empty());
+  auto lines = run.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("up: the single-instance lock cannot be taken (");
+  })) << ::testing::PrintToString(lines);
+}
+
+TEST(UpProgram, EachServedPathIsInstalledAtItsPlainPlaceBelowTheProgramFolderAndANewProgramRuns) {
+  UpProgramFolder folder(Settings("http://127.0.0.1:1"));
+  std::string program, updater;
+  ASSERT_TRUE(platform::ReadWholeFile("/bin/true", program));
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() + "/up", updater));
+  // The program folder's own path recurs below it: only its leading occurrence makes the relative path.
+  std::string recurring = folder.Path() + "/a.txt";
+  folder.WriteFile(recurring, "old a");
+  UpdateServer server({{recurring, "new a"},
+                       {"/tools/newtool", program},
+                       // The updater's own file, reached by a path that climbs back: skipped as "/up" is.
+                       {"/sub/../up", "not an updater"}},
+                      kKey);
+  server.Start();
+  folder.WriteFile("/settings.ini", Settings(server.BaseUrl()));
+
+  UpRun run(folder, {kKey + "||0|0"}, "6,1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")}));
+  EXPECT_EQ(folder.ReadFile(recurring), "new a");
+  EXPECT_TRUE(folder.ReadFile("/up") == updater);
+  platform::ProcessStart start;
+  start.executable = folder.Path() + "/tools/newtool";
+  start.arguments = {start.executable};
+  int id = platform::StartProcess(start).processId;
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(platform::WaitForExit(id), 0);
 }
 
 TEST(UpProgram, OnlyTheZuvolaOfItsOwnProgramFolderIsEndedByTheIdOnTheArgumentLine) {

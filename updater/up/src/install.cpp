@@ -1,42 +1,82 @@
 // Installing a downloaded file into the program folder without ever writing outside it or leaving a half-written
 // program file in place.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
+#include <utility>
 
 #include "common/text_helpers.h"
 #include "platform/paths.h"
+#include "platform/shell.h"
 #include "up/downloads.h"
-#include "up/update_window.h"
 
 namespace zuvola {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// True when path is root or lies below it; both are canonical.
-bool LiesWithin(const fs::path& path, const fs::path& root) {
-  auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return rootEnd == root.end();
+// An open folder, closed when the handle goes.
+class FolderHandle {
+ public:
+  explicit FolderHandle(int fd = -1) : fd_(fd) {}
+  FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderHandle& operator=(FolderHandle&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~FolderHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Opens the folder name inside parent, creating it when it is missing. A link in its place is never followed, so
+// the folder reached is the one that lies there, whatever another process swaps in by that name meanwhile.
+FolderHandle OpenSubfolder(const FolderHandle& parent, const std::string& name) {
+  int fd = openat(parent.Get(), name.c_str(), kFolderFlags);
+  if (fd < 0 && errno == ENOENT && (mkdirat(parent.Get(), name.c_str(), 0777) == 0 || errno == EEXIST)) {
+    fd = openat(parent.Get(), name.c_str(), kFolderFlags);
+  }
+  return FolderHandle(fd);
 }
 
-// The canonical form of the deepest part of folder that exists: a link anywhere on the way is followed, so the
-// result is where a file written under folder would really land.
-std::optional<fs::path> ExistingPartOf(fs::path folder) {
-  std::error_code error;
-  while (!folder.empty() && !fs::exists(fs::symlink_status(folder, error))) {
-    if (folder == folder.parent_path()) return std::nullopt;
-    folder = folder.parent_path();
+// The folder of the resolved path below the program folder, reached one folder at a time from a handle of the
+// program folder; not open when a step is not a folder of its own (a link, a file) or cannot be made.
+FolderHandle OpenTargetFolder(const std::string& programFolder, const std::string& resolved) {
+  FolderHandle folder(open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::size_t from = 1;
+  for (std::size_t slash; folder.IsOpen() && (slash = resolved.find('/', from)) != std::string::npos;
+       from = slash + 1) {
+    folder = OpenSubfolder(folder, resolved.substr(from, slash - from));
   }
-  fs::path canonical = fs::canonical(folder, error);
-  if (error) return std::nullopt;
-  return canonical;
+  return folder;
+}
+
+// True for bytes that the system runs as a program: a compiled one (ELF) or a script naming its interpreter.
+bool IsProgramContent(const std::string& bytes) {
+  return bytes.starts_with("\x7f" "ELF") || bytes.starts_with("#!");
+}
+
+// Creates a new file of a name of its own in folder, opened for writing with the given permission bits (less the
+// umask); -1 when none can be made.
+int CreateTemporaryFile(const FolderHandle& folder, mode_t mode, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint8_t random[6];
+    if (!platform::RandomBytes(random, sizeof random)) return -1;
+    name = ".up-install-";
+    for (std::uint8_t byte : random) name += "0123456789abcdef"[byte % 16];
+    int fd = openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -52,25 +92,22 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies source over target: into a new temporary file beside the target, then renamed over it. The new file takes
-// the target's permission bits when it replaces one, else those the download was given.
-bool CopyFileOver(const std::string& source, const std::string& target) {
-  std::string bytes;
-  struct stat sourceInfo{};
-  if (stat(source.c_str(), &sourceInfo) != 0 || !platform::ReadWholeFile(source, bytes)) return false;
-  mode_t mode = sourceInfo.st_mode & 07777;
+// Copies the bytes over the file name in folder: into a new temporary file beside it, then renamed over it, both
+// through the folder's handle. A file that replaces another takes its permission bits; a new one is executable when
+// its content is a program, else 0644 (each less the umask).
+bool CopyFileOver(const std::string& bytes, const FolderHandle& folder, const std::string& name) {
+  mode_t mode = IsProgramContent(bytes) ? 0755 : 0644;
   struct stat targetInfo{};
-  if (stat(target.c_str(), &targetInfo) == 0) {
-    if (S_ISDIR(targetInfo.st_mode)) return false;
-    mode = targetInfo.st_mode & 07777;
-  }
-  std::string temporary = fs::path(target).parent_path().string() + "/.up-install-XXXXXX";
-  int fd = mkstemp(temporary.data());
+  bool replaces = fstatat(folder.Get(), name.c_str(), &targetInfo, 0) == 0;
+  if (replaces && S_ISDIR(targetInfo.st_mode)) return false;
+  std::string temporary;
+  int fd = CreateTemporaryFile(folder, mode, temporary);
   if (fd < 0) return false;
-  bool written = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
+                 (!replaces || fchmod(fd, targetInfo.st_mode & 07777) == 0) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (!written || renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
+    unlinkat(folder.Get(), temporary.c_str(), 0);
     return false;
   }
   return true;
@@ -102,22 +139,18 @@ std::optional<std::string> ResolveInstallPath(const std::string& pathName) {
   return resolved;
 }
 
+std::string PlainPathName(const std::string& pathName) { return ResolveInstallPath(pathName).value_or(pathName); }
+
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName) {
   std::optional<std::string> resolved = ResolveInstallPath(pathName);
   if (!resolved) return false;
-  std::error_code error;
-  fs::path root = fs::canonical(programFolder, error);
-  if (error) return false;
-  std::string folderPart = FolderOfPath(*resolved);
-  std::string targetFolder = programFolder + folderPart.substr(0, folderPart.size() - 1);
-  // The folders that exist already decide where the file lands: one that is a link leading out of the program
-  // folder must not carry the file there.
-  std::optional<fs::path> existing = ExistingPartOf(targetFolder);
-  if (!existing || !LiesWithin(*existing, root)) return false;
-  if (!platform::IsDirectory(targetFolder) && !EnsureDirectory(targetFolder)) return false;
-  fs::path landed = fs::canonical(targetFolder, error);
-  if (error || !LiesWithin(landed, root)) return false;
-  return CopyFileOver(source, landed.string() + "/" + FileNameFromPath(*resolved, true));
+  std::string bytes;
+  if (!platform::ReadWholeFile(source, bytes)) return false;
+  // No name below the program folder is looked up twice: the folders are walked from its handle and the file is
+  // written and renamed through the last folder's handle, so a folder swapped for a link on the way is refused,
+  // never followed out of the program folder.
+  FolderHandle folder = OpenTargetFolder(programFolder, *resolved);
+  return folder.IsOpen() && CopyFileOver(bytes, folder, FileNameFromPath(*resolved, true));
 }
 
 }  // namespace zuvola

@@ -35,7 +35,7 @@ std::string SelfVersionList(const std::string& relativePath, const std::string& 
 
 int CheckSelfVersion(ServerFileEntry& entry, std::string& message) {
   std::string ownPath = platform::ProgramFolder() + "/" + OwnFileName();
-  std::string relativePath = ReplaceTexts(ownPath, {{platform::ProgramFolder(), ""}});
+  std::string relativePath = PathBelowFolder(ownPath, platform::ProgramFolder());
   std::string list = SelfVersionList(relativePath, FileDigest(ownPath));
   std::vector<ServerFileEntry> entries;
   std::string param;

@@ -122,7 +122,7 @@ void EnumerateFilesRecursive(const std::string& folder, const std::string& patte
 
 void CollectLocalFile(const std::string& name, const std::string& fullPath) {
   if (name == OwnFileName()) return;
-  LocalFileList.push_back(ReplaceTexts(fullPath, {{platform::ProgramFolder(), ""}}));
+  LocalFileList.push_back(PathBelowFolder(fullPath, platform::ProgramFolder()));
 }
 
 std::vector<std::string> ListLocalFiles(const std::string& programFolder, const std::string& ownFileName) {
@@ -130,10 +130,19 @@ std::vector<std::string> ListLocalFiles(const std::string& programFolder, const 
   EnumerateFilesRecursive(
       programFolder, "*.*", true,
       [&](const std::string& name, const std::string& fullPath) {
-        if (name != ownFileName) files.push_back(fullPath.substr(programFolder.size()));
+        if (name != ownFileName) files.push_back(PathBelowFolder(fullPath, programFolder));
       },
       nullptr);
   return files;
+}
+
+std::string PathBelowFolder(const std::string& fullPath, const std::string& folder) {
+  // Only the folder at the path's start is taken off: the same letters further on are part of a name below it
+  // ("/app" in "/app/资源文件/apple.png").
+  std::string_view path = fullPath;
+  bool below = path.size() > folder.size() && path[folder.size()] == '/' &&
+               EqualsIgnoringCase(path.substr(0, folder.size()), folder);
+  return below ? fullPath.substr(folder.size()) : fullPath;
 }
 
 bool SameDigest(const std::string& a, const std::string& b) { return EqualsIgnoringCase(a, b); }
@@ -142,12 +151,13 @@ Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder) {
   Comparison comparison;
   for (const ServerFileEntry& entry : entries) {
-    UpdateItem item{entry.pathName, entry.md5, "", entry.url};
+    // Every rule below sees the path in the plain form that installing writes to: "/sub/../up" is "/up".
+    UpdateItem item{PlainPathName(entry.pathName), entry.md5, "", entry.url};
     if (localFiles.empty()) {
       comparison.updates.push_back(item);
       continue;
     }
-    auto local = std::find(localFiles.begin(), localFiles.end(), entry.pathName);
+    auto local = std::find(localFiles.begin(), localFiles.end(), item.pathName);
     if (local != localFiles.end()) {
       item.localMd5 = FileDigest(programFolder + *local);
       // A server that writes its digests in capitals names the same bytes.
@@ -156,7 +166,7 @@ Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
       } else {
         comparison.updates.push_back(item);
       }
-    } else if (!platform::PathExists(programFolder + entry.pathName)) {
+    } else if (!platform::PathExists(programFolder + item.pathName)) {
       comparison.updates.push_back(item);
     }
   }

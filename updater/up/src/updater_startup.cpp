@@ -36,6 +36,13 @@ std::string CanonicalOrEmpty(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
+// The updater's own folder is a link, another user's or cannot be made: nothing of the updater's may go there.
+[[noreturn]] void EndForUnusableOwnFolder() {
+  std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
+               platform::TempFolder().c_str());
+  EndUpdaterProgram();
+}
+
 }  // namespace
 
 int UpdaterEntry(int argc, char** argv) {
@@ -51,7 +58,19 @@ int UpdaterEntry(int argc, char** argv) {
 void EnsureSingleInstance(const std::string& name, bool showMessage, const std::string& message, unsigned boxFlags,
                           bool activate) {
   std::string lockName = name.empty() ? Md5HexOfBytes("Zuvola updater single instance") : name;
-  if (platform::AcquireInstanceLock(lockName)) return;
+  // The lock lives in the user's own folder: in the shared temporary folder anyone could plant a file or a link at
+  // its name and so keep every updater of this user from running.
+  std::string ownFolder = GetTempDirectory();
+  if (ownFolder.empty()) EndForUnusableOwnFolder();
+  std::string error;
+  platform::InstanceLockResult result = platform::AcquireInstanceLock(ownFolder, lockName, error);
+  if (result == platform::InstanceLockResult::kTaken) return;
+  if (result == platform::InstanceLockResult::kFailed) {
+    // A lock that cannot be opened is no sign of another updater: it is said so, and this one ends, since without
+    // the lock it cannot know that it runs alone.
+    std::fprintf(stderr, "up: the single-instance lock cannot be taken (%s); nothing is done.\n", error.c_str());
+    EndUpdaterProgram();
+  }
   if (showMessage) {
     std::string text = message.empty() ? "对不起,该进程已打开!" : message;
     XC_SystemMessageBox(AnsiToWide(text).c_str(), AnsiToWide("友情提醒:").c_str(), boxFlags | MB_TASKMODAL);
@@ -134,11 +153,7 @@ int LeadingNumber(const std::string& text) {
 void RunUpdaterStartup(const std::vector<std::string>& args) {
   EnsureSingleInstance("veza565");
   std::string ownFolder = GetTempDirectory();
-  if (ownFolder.empty()) {
-    std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
-                 platform::TempFolder().c_str());
-    EndUpdaterProgram();
-  }
+  if (ownFolder.empty()) EndForUnusableOwnFolder();
   DataFilePath = ownFolder + "Update/data.txt";
   std::optional<std::string> line = TakeArgumentLine(args, DataFilePath);
   if (!line) EndUpdaterProgram();

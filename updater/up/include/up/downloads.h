@@ -58,10 +58,16 @@ bool IsWebAddress(const std::string& url);
 // names no file.
 std::optional<std::string> ResolveInstallPath(const std::string& pathName);
 
+// The plain form of a server entry's path (ResolveInstallPath), or the path as it is when it has none; a path that
+// has none is refused by installing.
+std::string PlainPathName(const std::string& pathName);
+
 // Copies source to programFolder + pathName: refused (false, nothing written) when the path does not resolve
-// inside the program folder, also when a folder on the way is a link that leads outside it. Missing folders are
-// created; the file is written under a temporary name beside the target and then renamed over it, so no half
-// written file is ever in place, and a file that is replaced keeps its permission bits.
+// inside the program folder, or when a folder on the way is not a folder of its own (a link, a file). The folders
+// are walked from a handle of the program folder, missing ones created, and the file is written under a temporary
+// name beside the target and renamed over it through the last folder's handle, so no half written file is ever in
+// place and no name is looked up twice. A file that is replaced keeps its permission bits; a new one is executable
+// when it is a program (an ELF header or a first line "#!"), else 0644, each less the umask.
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName);
 
 }  // namespace zuvola

@@ -43,12 +43,17 @@ struct Comparison {
   int same = 0;
 };
 
-// Compares entry by entry, in the server's order: an entry is to be updated when there are no local files, when
+// Compares entry by entry, in the server's order, each entry's path first brought to its plain form
+// (PlainPathName), which the resulting items carry: an entry is to be updated when there are no local files, when
 // its local file's digest differs (letter case ignored), or when no local path equals it and nothing exists at
 // programFolder + its path; an entry whose path exists but is not among the local files (the updater's own file)
 // is neither updated nor counted.
 Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder);
+
+// fullPath with folder taken off its start (letter case ignored), so a path below the folder becomes one beginning
+// with "/"; a path that does not lie below folder is returned as it is.
+std::string PathBelowFolder(const std::string& fullPath, const std::string& folder);
 
 // True when two digests are the same hexadecimal number, written in either letter case.
 bool SameDigest(const std::string& a, const std::string& b);

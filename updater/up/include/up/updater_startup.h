@@ -16,8 +16,10 @@ int UpdaterEntry(int argc, char** argv);
 void RunUpdaterStartup(const std::vector<std::string>& args);
 
 // Ends the program silently when another process already holds the lock of that name; otherwise takes it for the
-// rest of the process's life. An empty name stands for a fixed name of the updater's own. With showMessage the
-// second instance first shows the message (default "对不起,该进程已打开!") with the given flags.
+// rest of the process's life. The lock lives in the updater's own folder (GetTempDirectory). A lock that cannot be
+// taken for any other reason, or an own folder that cannot be used, is reported on standard error and ends the
+// program too. An empty name stands for a fixed name of the updater's own. With showMessage the second instance
+// first shows the message (default "对不起,该进程已打开!") with the given flags.
 void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false, const std::string& message = {},
                           unsigned boxFlags = 0, bool activate = false);
 
