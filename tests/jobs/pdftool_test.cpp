@@ -8,36 +8,16 @@
 
 #include "jobs/tool_quoting.h"
 #include "jobs/tool_runner.h"
-#include "jobs_test_support.h"
-#include "pdf_samples.h"
 #include "pdftool/pdf_compression.h"
-#include "platform/files.h"
+#include "pdftool_test_support.h"
 
 namespace zuvola::testing {
 namespace {
-
-std::string PdfTool() { return std::string(ZUVOLA_DIST_DIR) + "/PdfTool"; }
 
 // The PDF line of the batch: an empty program name, 0, the source, two empty arguments, the output, quality, 0.
 std::string PdfLine(const std::string& source, const std::string& output, const std::string& quality) {
   return " 0 " + QuoteConverterPath(Converter::PdfTool, source, PathRole::Input) + " \"\" \"\" " +
          QuoteConverterPath(Converter::PdfTool, output, PathRole::Output) + " " + quality + " 0";
-}
-
-// What a PDF reader's tool (pdfinfo, pdftotext) writes to standard output for the arguments.
-std::string ReaderOutput(const std::string& tool, std::vector<std::string> arguments) {
-  std::string output;
-  arguments.insert(arguments.begin(), tool);
-  int exitCode = RunProgram(FindProgramOnPath(tool), arguments, &output);
-  return exitCode == 0 ? output : "(" + tool + " failed: " + output + ")";
-}
-
-std::string TextOf(const std::string& path) { return ReaderOutput("pdftotext", {path, "-"}); }
-
-int PageCountOf(const std::string& path) {
-  std::string info = ReaderOutput("pdfinfo", {path});
-  std::size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 // Every link of the document as "page N -> target", the target being a web address or "page M".
@@ -73,12 +53,6 @@ std::vector<std::string> LinksOf(const std::string& path) {
     links.push_back(std::string("unreadable: ") + error.what());
   }
   return links;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const platform::FileEntry& entry : platform::ListFolder(folder, "*")) names.push_back(entry.name);
-  return names;
 }
 
 TEST(PdfTool, CompressesAPictureThroughTheRunnerLeavingOnlyTheOutput) {
@@ -194,7 +168,21 @@ TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
       {"Substituting font Helvetica for ArialMT.\n", false},
       {"   **** Error: Page drawing error occurred.\n               Output may be incorrect.\n", true},
       {"**** Error reading a content stream.  The page may be incomplete\n", true},
-      {"   **** This file had errors that were repaired or ignored.\n", true},
+      // The closing note under Ghostscript's lists: the lists tell whether anything was lost.
+      {"The following warnings were encountered at least once while processing this file:\n"
+       "\txref entry not exactly 20 bytes\n\n   **** This file had errors that were repaired or ignored.\n",
+       false},
+      {"The following errors were encountered at least once while processing this file:\n"
+       "\tobject lacks an endobj\n\tPDF file was repaired\n\n"
+       "   **** This file had errors that were repaired or ignored.\n",
+       true},
+      {"The following warnings were encountered at least once while processing this file:\n"
+       "\tcontent stream lacks endstream\n",
+       true},
+      // Warnings that say content was lost on the way.
+      {"warning: ignoring zlib error: incorrect data check\n", true},
+      {"The font 'Times-Roman' misses the glyph 'a' . Continue skipping the glyph.\n", true},
+      {"   **** Warning: cannot process embedded stream for font object 12\n", true},
       {"**** ERROR Detected possible filter bomb (duplicate Filters).  Aborting processing\n", true},
       {"   **** Warning: font missing\n               Output may be incorrect.", true},
   };
