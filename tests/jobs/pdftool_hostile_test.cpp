@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <thread>
 
@@ -141,10 +142,14 @@ TEST(PdfToolHostile, OnAFullDiskEitherWritesASoundOutputOrFailsLeavingNone) {
       ++succeeded;
       EXPECT_EQ(run.names, "filler\nout.pdf\nsource.pdf\n") << what;
       ASSERT_TRUE(platform::WriteWholeFile(scratch / "written.pdf", run.output));
-      QPDF written;
-      written.setSuppressWarnings(true);
-      written.processFile((scratch / "written.pdf").c_str());
-      EXPECT_FALSE(written.anyWarnings()) << what;
+      try {
+        QPDF written;
+        written.setSuppressWarnings(true);
+        written.processFile((scratch / "written.pdf").c_str());
+        EXPECT_FALSE(written.anyWarnings()) << what;
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << what << "; the output is no PDF: " << error.what();
+      }
       EXPECT_EQ(PageCountOf(scratch / "written.pdf"), pages) << what;
     } else {
       EXPECT_EQ(run.exitCode, 1) << what;
