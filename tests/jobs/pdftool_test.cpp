@@ -9,6 +9,7 @@
 #include "jobs/tool_quoting.h"
 #include "jobs/tool_runner.h"
 #include "pdftool/pdf_compression.h"
+#include "pdftool_scan_samples.h"
 #include "pdftool_test_support.h"
 
 namespace zuvola::testing {
@@ -140,6 +141,27 @@ TEST(PdfTool, KeepsThePagesTextAndLinksOfAManualWhileMakingItSmaller) {
     EXPECT_NE(text.find(ManualLineText(page, 45) + ": "), std::string::npos) << page;
   }
   EXPECT_EQ(LinksOf(output), links);
+}
+
+TEST(PdfTool, ScansComeOutNoLargerThanAnEbooksAtTheDefaultQuality) {
+  ScratchFolder scratch;
+  const struct {
+    const char* name;
+    std::string page;
+  } scans[] = {
+      {"photo", PicturePagePdf(PhotoScanImage())},
+      {"text on noisy paper", PicturePagePdf(ScanImage(2480, 3508, 0))},
+  };
+  for (const auto& scan : scans) {
+    const std::string source = scratch / "scan.pdf";
+    ASSERT_TRUE(WriteAsJpegScan(scan.page, source)) << scan.name;
+    std::string messages;
+    ASSERT_EQ(RunPdfTool(source, scratch / "scan_new.pdf", &messages), 0) << scan.name << ": " << messages;
+    const std::int64_t ebook = CompressWithEbook(source, scratch / "scan_ebook.pdf");
+    ASSERT_GT(ebook, 0) << scan.name;
+    EXPECT_LE(platform::FileSize(scratch / "scan_new.pdf"), ebook) << scan.name;
+    EXPECT_LT(platform::FileSize(scratch / "scan_new.pdf"), platform::FileSize(source) / 4) << scan.name;
+  }
 }
 
 TEST(PdfTool, WritesACopyOfTheSourceWithAWarningWhenPagesCannotBeDrawnWhole) {

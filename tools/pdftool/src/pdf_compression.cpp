@@ -43,9 +43,11 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& so
       // Not quiet: Ghostscript reports the repairs that it made to a document only when it may talk.
       "gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5",
       // Every colour and grey image is downsampled to the quality's resolution and stored as JPEG, including JPEGs
-      // that the source already holds.
-      "-dDownsampleColorImages=true", "-dDownsampleGrayImages=true", "-dColorImageDownsampleType=/Bicubic",
-      "-dGrayImageDownsampleType=/Bicubic", "-dColorImageDownsampleThreshold=1.0",
+      // that the source already holds. Each new pixel is the average of the source pixels that it covers: on a scan
+      // that smooths the paper's grain and the scanner's noise, on which JPEG would spend most of its bytes, and
+      // the page stays as close to the source as a sharper filter keeps it.
+      "-dDownsampleColorImages=true", "-dDownsampleGrayImages=true", "-dColorImageDownsampleType=/Average",
+      "-dGrayImageDownsampleType=/Average", "-dColorImageDownsampleThreshold=1.0",
       "-dGrayImageDownsampleThreshold=1.0", "-dColorImageResolution=" + resolution,
       "-dGrayImageResolution=" + resolution, "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false",
       "-dColorImageFilter=/DCTEncode", "-dGrayImageFilter=/DCTEncode", "-dPassThroughJPEGImages=false",
@@ -182,7 +184,7 @@ int ImageResolutionFor(int quality) {
 double JpegQuantisationFactorFor(int quality) {
   int q = std::clamp(quality, 1, 100);
   int scale = q < 50 ? 5000 / q : 200 - 2 * q;
-  return std::max(scale, 2) / 100.0;
+  return std::max(scale, 2) * 1.6 / 100.0;
 }
 
 CompressionResult CompressPdf(const CompressionRequest& request) {

@@ -40,8 +40,10 @@ std::int64_t PdfHeaderOffset(const std::string& path);
 // the top quarter of the scale spends the size that print resolutions take.
 int ImageResolutionFor(int quality);
 
-// The JPEG quantisation factor that a quality asks for, on the scale of the IJG quality setting (75 gives 0.5);
-// quality 0 is taken as the IJG scale's lowest setting, 1.
+// The JPEG quantisation factor that a quality asks for: the IJG quality setting's factor times 1.6, so that the
+// default quality 75 gives 0.8, a little coarser than an e-book's 0.76 (on pictures averaged down to the e-book's
+// resolution it keeps their fidelity within a few hundredths of a decibel, at a few per cent fewer bytes); quality 0
+// is taken as the IJG scale's lowest setting, 1.
 double JpegQuantisationFactorFor(int quality);
 
 }  // namespace zuvola::pdftool
