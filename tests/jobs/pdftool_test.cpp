@@ -164,6 +164,36 @@ TEST(PdfTool, ScansComeOutNoLargerThanAnEbooksAtTheDefaultQuality) {
   }
 }
 
+// The stored size of each page's first picture, page by page.
+std::vector<std::size_t> PictureBytesPerPage(const std::string& path) {
+  std::vector<std::size_t> sizes;
+  QPDF pdf;
+  pdf.processFile(path.c_str());
+  for (QPDFObjectHandle page : pdf.getAllPages()) {
+    QPDFObjectHandle pictures = page.getKey("/Resources").getKey("/XObject");
+    if (!pictures.isDictionary() || pictures.getKeys().empty()) continue;
+    sizes.push_back(pictures.getKey(*pictures.getKeys().begin()).getRawStreamData()->getSize());
+  }
+  return sizes;
+}
+
+TEST(PdfTool, GivesEveryPageThePictureQualityOfTheFirst) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "scan.pdf", ScanLikePdf(3, 150)));
+  std::string messages;
+  ASSERT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "scan.pdf", "", "", scratch / "scan_new.pdf", "100", "0"},
+                       &messages),
+            0)
+      << messages;
+  // The three pages are alike: the same grain of paper and lines of marks.
+  const std::vector<std::size_t> sizes = PictureBytesPerPage(scratch / "scan_new.pdf");
+  ASSERT_EQ(sizes.size(), 3u);
+  for (std::size_t page = 1; page < sizes.size(); ++page) {
+    EXPECT_GT(sizes[page], sizes[0] * 9 / 10) << page + 1;
+    EXPECT_LT(sizes[page], sizes[0] * 11 / 10) << page + 1;
+  }
+}
+
 TEST(PdfTool, WritesACopyOfTheSourceWithAWarningWhenPagesCannotBeDrawnWhole) {
   ScratchFolder scratch;
   const std::string pdf = DamagedContentPdf(8);

@@ -28,12 +28,15 @@ namespace {
 // Ghostscript reads "%" in an output file name as a page-number pattern or a device ("%pipe%"); "%%" is a plain "%".
 std::string EscapeOutputName(const std::string& path) { return ReplaceAll(path, "%", "%%"); }
 
-// The PostScript that sets the JPEG quantisation of colour and grey images before the PDF is read.
+// The PostScript that sets the JPEG quantisation of colour and grey images before the PDF is read. The PDF
+// interpreter goes back to the page device's parameters at every page, so the page device is set again after them:
+// else the quantisation would hold for the first page only.
 std::string DistillerParameters(int quality) {
   char factor[32];
   std::snprintf(factor, sizeof factor, "%.3f", JpegQuantisationFactorFor(quality));
   std::string dictionary = std::string("<< /QFactor ") + factor + " /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
-  return "<< /ColorImageDict " + dictionary + " /GrayImageDict " + dictionary + " >> setdistillerparams";
+  return "<< /ColorImageDict " + dictionary + " /GrayImageDict " + dictionary +
+         " >> setdistillerparams << >> setpagedevice";
 }
 
 std::vector<std::string> GhostscriptArguments(int quality, const std::string& sourceCopy,
@@ -202,7 +205,10 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     return Failure("无法复制源文件到临时文件夹 " + folder.path() + "：" + reason);
   }
   const PdfFacts facts = ReadPdfFacts(sourceCopy);
-  if (!facts.opened) return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + facts.message);
+  if (!facts.opened) {
+    // The parser names the file it read, the copy; the user knows the source.
+    return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + ReplaceAll(facts.message, sourceCopy, source));
+  }
   if (facts.pages == 0) return Failure("PDF 文件没有页面：" + source);
 
   PartFile part(request.outputPath);
