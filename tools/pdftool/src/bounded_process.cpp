@@ -40,8 +40,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   // Killed with this program, even when a signal that cannot be caught ends it; and if it ended already, at once.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
-  // Past the soft limit the child gets SIGXCPU, which ends it; the hard limit ends one that ignores that.
-  rlimit cpu{static_cast<rlim_t>(run.cpuSeconds), static_cast<rlim_t>(run.cpuSeconds) + 5};
+  // Past the soft limit the child gets SIGXCPU, which ends it; the hard limit ends one that ignores that. A lower
+  // limit that this program was given already stays, as it cannot be raised.
+  rlimit cpu{};
+  if (getrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+  rlim_t hard = std::min(cpu.rlim_max, static_cast<rlim_t>(run.cpuSeconds) + 5);
+  cpu = {std::min(hard, static_cast<rlim_t>(run.cpuSeconds)), hard};
   if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
   int input = open("/dev/null", O_RDONLY);
   if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(outputFd, STDOUT_FILENO) < 0 ||
