@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,8 +47,8 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& so
       "gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5",
       // Every colour and grey image is downsampled to the quality's resolution and stored as JPEG, including JPEGs
       // that the source already holds. Each new pixel is the average of the source pixels that it covers: on a scan
-      // that smooths the paper's grain and the scanner's noise, on which JPEG would spend most of its bytes, and
-      // the page stays as close to the source as a sharper filter keeps it.
+      // that smooths the paper's grain and the scanner's noise, on which JPEG would spend most of its bytes, while
+      // the page stays at least as close to the source as a sharper filter keeps it.
       "-dDownsampleColorImages=true", "-dDownsampleGrayImages=true", "-dColorImageDownsampleType=/Average",
       "-dGrayImageDownsampleType=/Average", "-dColorImageDownsampleThreshold=1.0",
       "-dGrayImageDownsampleThreshold=1.0", "-dColorImageResolution=" + resolution,
