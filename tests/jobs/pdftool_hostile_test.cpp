@@ -94,7 +94,7 @@ struct FullDiskRun {
 };
 
 // Runs PdfTool on the source in a mount namespace of its own, whose output folder is a small file system with about
-// `free` bytes left; false when this machine allows no such namespace.
+// `free` bytes left; false when this machine allows no such namespace (it takes an administrator's rights).
 bool RunOnAFullDisk(const ScratchFolder& scratch, const std::string& source, std::int64_t free, FullDiskRun& run) {
   const std::string disk = scratch / "disk", report = scratch / "report";
   mkdir(disk.c_str(), 0700);
@@ -109,11 +109,11 @@ bool RunOnAFullDisk(const ScratchFolder& scratch, const std::string& source, std
     ls -A "$disk" > "$report/names"
     rm -f "$report/out.pdf"
     if [ -f "$disk/out.pdf" ]; then cp "$disk/out.pdf" "$report/out.pdf"; fi)";
+  unlink((report + "/exit").c_str());
   int exitCode = RunProgram(FindProgramOnPath("unshare"), {"unshare", "-m", "sh", "-c", script, "sh", disk, report,
                                                           source, std::to_string(free), PdfTool()});
-  if (exitCode == 200 || exitCode < 0) return false;
   std::string exitText;
-  platform::ReadWholeFile(report + "/exit", exitText);
+  if (exitCode != 0 || !platform::ReadWholeFile(report + "/exit", exitText)) return false;
   run.exitCode = std::atoi(exitText.c_str());
   platform::ReadWholeFile(report + "/names", run.names);
   platform::ReadWholeFile(report + "/messages", run.messages);
