@@ -84,10 +84,7 @@ const std::map<std::string, std::string>& Documents() {
 std::string Drawn(const std::string& path) {
   const std::string raster = path + ".ppm";
   std::string messages, pixels;
-  RunProgram(FindProgramOnPath("gs"),
-             {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r150", "-sOutputFile=" + raster,
-              "-f", path},
-             &messages);
+  RunGhostscriptWith({"-sDEVICE=ppmraw", "-r150", "-sOutputFile=" + raster, "-f", path}, &messages);
   platform::ReadWholeFile(raster, pixels);
   unlink(raster.c_str());
   return pixels;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "jobs/converters.h"
 #include "jobs_test_support.h"
@@ -13,6 +14,12 @@
 #include "platform/paths.h"
 
 namespace zuvola::testing {
+
+// Runs Ghostscript quietly and safely, in batch mode, with the given options; its exit code.
+inline int RunGhostscriptWith(std::vector<std::string> options, std::string* messages) {
+  options.insert(options.begin(), {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"});
+  return RunProgram(FindProgramOnPath("gs"), options, messages);
+}
 
 // A photo at 300 dots per inch filling an A4 page: smooth light and colour, fine texture and sharp edges.
 inline std::string PhotoScanImage() {
@@ -56,11 +63,10 @@ inline bool WriteAsJpegScan(const std::string& page, const std::string& path) {
   if (!platform::WriteWholeFile(raw, page)) return false;
   const std::string fine = "<< /QFactor 0.15 /Blend 1 /HSamples [1 1 1 1] /VSamples [1 1 1 1] >>";
   std::string messages;
-  int exitCode = RunProgram(
-      FindProgramOnPath("gs"),
-      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dDownsampleColorImages=false",
-       "-dDownsampleGrayImages=false", "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false",
-       "-dColorImageFilter=/DCTEncode", "-dGrayImageFilter=/DCTEncode", "-sOutputFile=" + path, "-c",
+  int exitCode = RunGhostscriptWith(
+      {"-sDEVICE=pdfwrite", "-dDownsampleColorImages=false", "-dDownsampleGrayImages=false",
+       "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false", "-dColorImageFilter=/DCTEncode",
+       "-dGrayImageFilter=/DCTEncode", "-sOutputFile=" + path, "-c",
        "<< /ColorImageDict " + fine + " /GrayImageDict " + fine + " >> setdistillerparams", "-f", raw},
       &messages);
   unlink(raw.c_str());
@@ -70,10 +76,8 @@ inline bool WriteAsJpegScan(const std::string& page, const std::string& path) {
 // Runs Ghostscript's /ebook preset on the source; the size of what it wrote, or -1 when it failed.
 inline std::int64_t CompressWithEbook(const std::string& source, const std::string& output) {
   std::string messages;
-  if (RunProgram(FindProgramOnPath("gs"),
-                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/ebook",
-                  "-sOutputFile=" + output, "-f", source},
-                 &messages) != 0) {
+  if (RunGhostscriptWith({"-sDEVICE=pdfwrite", "-dPDFSETTINGS=/ebook", "-sOutputFile=" + output, "-f", source},
+                         &messages) != 0) {
     return -1;
   }
   return platform::FileSize(output);

@@ -109,14 +109,11 @@ inline std::string EncryptedPdf(const std::string& pdf) {
 // A manual of the given pages whose fonts are embedded, written by Ghostscript into pdfPath; one bit flipped in the
 // middle of its first embedded font's compressed data, as a damaged copy of a real manual has it.
 inline bool WriteManualWithDamagedFont(int pages, const std::string& pdfPath, std::string* messages) {
-  const std::string programPath = pdfPath + ".ps", wholePath = pdfPath + ".whole.pdf";
-  if (!platform::WriteWholeFile(programPath, ManualPostScript(pages))) return false;
-  int exitCode = RunProgram(FindProgramOnPath("gs"),
-                            {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                             "-sOutputFile=" + wholePath, "-c", "<< /NeverEmbed [] >> setdistillerparams", "-f",
-                             programPath},
-                            messages);
-  if (exitCode != 0) return false;
+  const std::string wholePath = pdfPath + ".whole.pdf";
+  std::string program = ManualPostScript(pages);
+  // Ghostscript embeds even the standard fonts when it is told to leave none out.
+  program.insert(program.find('\n') + 1, "<< /NeverEmbed [ ] >> setdistillerparams\n");
+  if (!WritePdfFromPostScript(program, wholePath, messages)) return false;
   QPDF document;
   document.processFile(wholePath.c_str());
   for (QPDFObjectHandle object : document.getAllObjects()) {
