@@ -5,12 +5,17 @@
 //   source_bytes    the document's size
 //   output_bytes    the size of what that row's program wrote
 //   ratio_to_ebook  the PdfTool row's output over /ebook's (goal: at most 0.9 on text documents, at most 1.0 on all)
+//   psnr_db         on scans: the fidelity of that row's output to the source, both drawn at 150 dots per inch (the
+//                   peak signal-to-noise ratio over all pixels, in decibels; higher is closer)
+//   psnr_to_ebook_db  the PdfTool row's PSNR minus /ebook's (goal on scans: at least -0.5 at a ratio of at most 1.0)
 // The documents: manuals written by Ghostscript from PostScript (embedded fonts, links, outlines), as office
-// programs export them; text pages written by hand with a standard font that is not embedded; and scans, each page
-// one grey picture at 150 or 300 dots per inch.
+// programs export them; text pages written by hand with a standard font that is not embedded; scans, each page one
+// grey picture at 150 or 300 dots per inch; and scans as scanners write them, one page of JPEG at 300 dots per inch:
+// a photo, and a text page on noisy grey paper.
 // Run by hand: build/bench/pdftool_size_bench
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -20,6 +25,7 @@
 #include "jobs/converters.h"
 #include "jobs_test_support.h"
 #include "pdf_samples.h"
+#include "pdftool_scan_samples.h"
 #include "platform/paths.h"
 
 namespace zuvola::testing {
@@ -63,9 +69,41 @@ const std::map<std::string, std::string>& Documents() {
       paths[name] = Scratch() / ("scan-" + std::to_string(dotsPerInch) + ".pdf");
       platform::WriteWholeFile(paths[name], ScanLikePdf(4, dotsPerInch));
     }
+    paths["scan/photo_300dpi_jpeg"] = Scratch() / "photo-jpeg.pdf";
+    paths["scan/text_on_noisy_paper_300dpi_jpeg"] = Scratch() / "paper-jpeg.pdf";
+    if (!WriteAsJpegScan(PicturePagePdf(PhotoScanImage()), paths["scan/photo_300dpi_jpeg"]) ||
+        !WriteAsJpegScan(PicturePagePdf(ScanImage(2480, 3508, 0)), paths["scan/text_on_noisy_paper_300dpi_jpeg"])) {
+      std::abort();
+    }
     return paths;
   }();
   return documents;
+}
+
+// The pages drawn at 150 dots per inch as one RGB raster (the PPM files' pixel bytes, one page after the other).
+std::string Drawn(const std::string& path) {
+  const std::string raster = path + ".ppm";
+  std::string messages, pixels;
+  RunGhostscriptWith({"-sDEVICE=ppmraw", "-r150", "-sOutputFile=" + raster, "-f", path}, &messages);
+  platform::ReadWholeFile(raster, pixels);
+  unlink(raster.c_str());
+  return pixels;
+}
+
+// The peak signal-to-noise ratio of the file's drawing to the source's, in decibels; 0 when they differ in size.
+double PsnrTo(const std::string& source, const std::string& path) {
+  static std::map<std::string, std::string> sourceDrawings;
+  if (!sourceDrawings.contains(source)) sourceDrawings[source] = Drawn(source);
+  const std::string& expected = sourceDrawings[source];
+  const std::string actual = Drawn(path);
+  if (actual.size() != expected.size() || actual.empty()) return 0;
+  double squares = 0;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    double difference = static_cast<unsigned char>(actual[i]) - static_cast<double>(static_cast<unsigned char>(expected[i]));
+    squares += difference * difference;
+  }
+  double meanSquare = squares / static_cast<double>(actual.size());
+  return meanSquare == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / meanSquare);
 }
 
 std::int64_t CompressWithPdfTool(const std::string& source, const std::string& output) {
@@ -74,21 +112,20 @@ std::int64_t CompressWithPdfTool(const std::string& source, const std::string& o
   return platform::FileSize(output);
 }
 
-std::int64_t CompressWithEbook(const std::string& source, const std::string& output) {
-  std::string messages;
-  if (RunProgram(FindProgramOnPath("gs"),
-                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/ebook",
-                  "-sOutputFile=" + output, "-f", source},
-                 &messages) != 0) {
-    return -1;
-  }
-  return platform::FileSize(output);
-}
+struct EbookResult {
+  std::int64_t size = 0;
+  double psnr = 0;
+};
 
-std::int64_t EbookSize(const std::string& name) {
-  static std::map<std::string, std::int64_t> sizes;
-  if (!sizes.contains(name)) sizes[name] = CompressWithEbook(Documents().at(name), Scratch() / "ebook-once.pdf");
-  return sizes[name];
+const EbookResult& Ebook(const std::string& name) {
+  static std::map<std::string, EbookResult> results;
+  if (!results.contains(name)) {
+    const std::string& source = Documents().at(name);
+    const std::string output = Scratch() / "ebook-once.pdf";
+    results[name].size = CompressWithEbook(source, output);
+    if (name.starts_with("scan/")) results[name].psnr = PsnrTo(source, output);
+  }
+  return results[name];
 }
 
 void Measure(benchmark::State& state, const std::string& name, bool pdfTool) {
@@ -99,7 +136,13 @@ void Measure(benchmark::State& state, const std::string& name, bool pdfTool) {
   if (size < 0) state.SkipWithError("the program failed");
   state.counters["source_bytes"] = static_cast<double>(platform::FileSize(source));
   state.counters["output_bytes"] = static_cast<double>(size);
-  if (pdfTool) state.counters["ratio_to_ebook"] = static_cast<double>(size) / static_cast<double>(EbookSize(name));
+  const bool scan = name.starts_with("scan/");
+  const double psnr = scan ? PsnrTo(source, output) : 0;
+  if (scan) state.counters["psnr_db"] = psnr;
+  if (pdfTool) {
+    state.counters["ratio_to_ebook"] = static_cast<double>(size) / static_cast<double>(Ebook(name).size);
+    if (scan) state.counters["psnr_to_ebook_db"] = psnr - Ebook(name).psnr;
+  }
 }
 
 void Register() {

@@ -8,36 +8,17 @@
 
 #include "jobs/tool_quoting.h"
 #include "jobs/tool_runner.h"
-#include "jobs_test_support.h"
-#include "pdf_samples.h"
 #include "pdftool/pdf_compression.h"
-#include "platform/files.h"
+#include "pdftool_scan_samples.h"
+#include "pdftool_test_support.h"
 
 namespace zuvola::testing {
 namespace {
-
-std::string PdfTool() { return std::string(ZUVOLA_DIST_DIR) + "/PdfTool"; }
 
 // The PDF line of the batch: an empty program name, 0, the source, two empty arguments, the output, quality, 0.
 std::string PdfLine(const std::string& source, const std::string& output, const std::string& quality) {
   return " 0 " + QuoteConverterPath(Converter::PdfTool, source, PathRole::Input) + " \"\" \"\" " +
          QuoteConverterPath(Converter::PdfTool, output, PathRole::Output) + " " + quality + " 0";
-}
-
-// What a PDF reader's tool (pdfinfo, pdftotext) writes to standard output for the arguments.
-std::string ReaderOutput(const std::string& tool, std::vector<std::string> arguments) {
-  std::string output;
-  arguments.insert(arguments.begin(), tool);
-  int exitCode = RunProgram(FindProgramOnPath(tool), arguments, &output);
-  return exitCode == 0 ? output : "(" + tool + " failed: " + output + ")";
-}
-
-std::string TextOf(const std::string& path) { return ReaderOutput("pdftotext", {path, "-"}); }
-
-int PageCountOf(const std::string& path) {
-  std::string info = ReaderOutput("pdfinfo", {path});
-  std::size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 // Every link of the document as "page N -> target", the target being a web address or "page M".
@@ -73,12 +54,6 @@ std::vector<std::string> LinksOf(const std::string& path) {
     links.push_back(std::string("unreadable: ") + error.what());
   }
   return links;
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const platform::FileEntry& entry : platform::ListFolder(folder, "*")) names.push_back(entry.name);
-  return names;
 }
 
 TEST(PdfTool, CompressesAPictureThroughTheRunnerLeavingOnlyTheOutput) {
@@ -168,6 +143,57 @@ TEST(PdfTool, KeepsThePagesTextAndLinksOfAManualWhileMakingItSmaller) {
   EXPECT_EQ(LinksOf(output), links);
 }
 
+TEST(PdfTool, ScansComeOutNoLargerThanAnEbooksAtTheDefaultQuality) {
+  ScratchFolder scratch;
+  const struct {
+    const char* name;
+    std::string page;
+  } scans[] = {
+      {"photo", PicturePagePdf(PhotoScanImage())},
+      {"text on noisy paper", PicturePagePdf(ScanImage(2480, 3508, 0))},
+  };
+  for (const auto& scan : scans) {
+    const std::string source = scratch / "scan.pdf";
+    ASSERT_TRUE(WriteAsJpegScan(scan.page, source)) << scan.name;
+    std::string messages;
+    ASSERT_EQ(RunPdfTool(source, scratch / "scan_new.pdf", &messages), 0) << scan.name << ": " << messages;
+    const std::int64_t ebook = CompressWithEbook(source, scratch / "scan_ebook.pdf");
+    ASSERT_GT(ebook, 0) << scan.name;
+    EXPECT_LE(platform::FileSize(scratch / "scan_new.pdf"), ebook) << scan.name;
+    EXPECT_LT(platform::FileSize(scratch / "scan_new.pdf"), platform::FileSize(source) / 4) << scan.name;
+  }
+}
+
+// The stored size of each page's first picture, page by page.
+std::vector<std::size_t> PictureBytesPerPage(const std::string& path) {
+  std::vector<std::size_t> sizes;
+  QPDF pdf;
+  pdf.processFile(path.c_str());
+  for (QPDFObjectHandle page : pdf.getAllPages()) {
+    QPDFObjectHandle pictures = page.getKey("/Resources").getKey("/XObject");
+    if (!pictures.isDictionary() || pictures.getKeys().empty()) continue;
+    sizes.push_back(pictures.getKey(*pictures.getKeys().begin()).getRawStreamData()->getSize());
+  }
+  return sizes;
+}
+
+TEST(PdfTool, GivesEveryPageThePictureQualityOfTheFirst) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "scan.pdf", ScanLikePdf(3, 150)));
+  std::string messages;
+  ASSERT_EQ(RunProgram(PdfTool(), {"", "0", scratch / "scan.pdf", "", "", scratch / "scan_new.pdf", "100", "0"},
+                       &messages),
+            0)
+      << messages;
+  // The three pages are alike: the same grain of paper and lines of marks.
+  const std::vector<std::size_t> sizes = PictureBytesPerPage(scratch / "scan_new.pdf");
+  ASSERT_EQ(sizes.size(), 3u);
+  for (std::size_t page = 1; page < sizes.size(); ++page) {
+    EXPECT_GT(sizes[page], sizes[0] * 9 / 10) << page + 1;
+    EXPECT_LT(sizes[page], sizes[0] * 11 / 10) << page + 1;
+  }
+}
+
 TEST(PdfTool, WritesACopyOfTheSourceWithAWarningWhenPagesCannotBeDrawnWhole) {
   ScratchFolder scratch;
   const std::string pdf = DamagedContentPdf(8);
@@ -194,7 +220,21 @@ TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
       {"Substituting font Helvetica for ArialMT.\n", false},
       {"   **** Error: Page drawing error occurred.\n               Output may be incorrect.\n", true},
       {"**** Error reading a content stream.  The page may be incomplete\n", true},
-      {"   **** This file had errors that were repaired or ignored.\n", true},
+      // The closing note under Ghostscript's lists: the lists tell whether anything was lost.
+      {"The following warnings were encountered at least once while processing this file:\n"
+       "\txref entry not exactly 20 bytes\n\n   **** This file had errors that were repaired or ignored.\n",
+       false},
+      {"The following errors were encountered at least once while processing this file:\n"
+       "\tobject lacks an endobj\n\tPDF file was repaired\n\n"
+       "   **** This file had errors that were repaired or ignored.\n",
+       true},
+      {"The following warnings were encountered at least once while processing this file:\n"
+       "\tcontent stream lacks endstream\n",
+       true},
+      // Warnings that say content was lost on the way.
+      {"warning: ignoring zlib error: incorrect data check\n", true},
+      {"The font 'Times-Roman' misses the glyph 'a' . Continue skipping the glyph.\n", true},
+      {"   **** Warning: cannot process embedded stream for font object 12\n", true},
       {"**** ERROR Detected possible filter bomb (duplicate Filters).  Aborting processing\n", true},
       {"   **** Warning: font missing\n               Output may be incorrect.", true},
   };

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "pdftool/pdf_compression.h"
+#include "pdftool/signal_cleanup.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ended by a signal (as when the session ends), it leaves neither its files nor its Ghostscript behind.
+  zuvola::pdftool::InstallSignalCleanup();
   if (argc != kArgumentCount) {
     return Fail(kWrongArguments, "参数错误。用法：PdfTool 0 <源文件> \"\" \"\" <输出文件> <质量 0-100> 0");
   }
@@ -69,7 +72,6 @@ int main(int argc, char** argv) {
     return Fail(kFailed, "源文件不存在：" + request.sourcePath);
   }
   if (access(request.sourcePath.c_str(), R_OK) != 0) return Fail(kFailed, "源文件无法读取：" + request.sourcePath);
-  if (!zuvola::pdftool::LooksLikePdf(request.sourcePath)) return Fail(kFailed, "源文件不是 PDF 文件：" + request.sourcePath);
   if (request.outputPath == request.sourcePath || SameFile(request.outputPath, request.sourcePath)) {
     return Fail(kFailed, "输出文件不能是源文件：" + request.outputPath);
   }

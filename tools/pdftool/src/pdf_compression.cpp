@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +16,11 @@
 #include "common/text_helpers.h"
 #include "jobs/converters.h"
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "pdftool/bounded_process.h"
+#include "pdftool/file_writing.h"
+#include "pdftool/ghostscript_messages.h"
 #include "pdftool/pdf_packing.h"
+#include "pdftool/signal_cleanup.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -24,132 +28,155 @@ namespace {
 // Ghostscript reads "%" in an output file name as a page-number pattern or a device ("%pipe%"); "%%" is a plain "%".
 std::string EscapeOutputName(const std::string& path) { return ReplaceAll(path, "%", "%%"); }
 
-// The PostScript that sets the JPEG quantisation of colour and grey images before the PDF is read.
+// The PostScript that sets the JPEG quantisation of colour and grey images before the PDF is read. The PDF
+// interpreter goes back to the page device's parameters at every page, so the page device is set again after them:
+// else the quantisation would hold for the first page only.
 std::string DistillerParameters(int quality) {
   char factor[32];
   std::snprintf(factor, sizeof factor, "%.3f", JpegQuantisationFactorFor(quality));
   std::string dictionary = std::string("<< /QFactor ") + factor + " /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >>";
-  return "<< /ColorImageDict " + dictionary + " /GrayImageDict " + dictionary + " >> setdistillerparams";
+  return "<< /ColorImageDict " + dictionary + " /GrayImageDict " + dictionary +
+         " >> setdistillerparams << >> setpagedevice";
 }
 
-std::vector<std::string> GhostscriptArguments(const CompressionRequest& request, const std::string& temporaryPath) {
-  std::string resolution = std::to_string(ImageResolutionFor(request.quality));
+std::vector<std::string> GhostscriptArguments(int quality, const std::string& sourceCopy,
+                                              const std::string& temporaryPath) {
+  std::string resolution = std::to_string(ImageResolutionFor(quality));
   return {
-      "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5",
+      // Not quiet: Ghostscript reports the repairs that it made to a document only when it may talk.
+      "gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5",
       // Every colour and grey image is downsampled to the quality's resolution and stored as JPEG, including JPEGs
-      // that the source already holds.
-      "-dDownsampleColorImages=true", "-dDownsampleGrayImages=true", "-dColorImageDownsampleType=/Bicubic",
-      "-dGrayImageDownsampleType=/Bicubic", "-dColorImageDownsampleThreshold=1.0",
+      // that the source already holds. Each new pixel is the average of the source pixels that it covers: on a scan
+      // that smooths the paper's grain and the scanner's noise, on which JPEG would spend most of its bytes, while
+      // the page stays at least as close to the source as a sharper filter keeps it.
+      "-dDownsampleColorImages=true", "-dDownsampleGrayImages=true", "-dColorImageDownsampleType=/Average",
+      "-dGrayImageDownsampleType=/Average", "-dColorImageDownsampleThreshold=1.0",
       "-dGrayImageDownsampleThreshold=1.0", "-dColorImageResolution=" + resolution,
       "-dGrayImageResolution=" + resolution, "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false",
       "-dColorImageFilter=/DCTEncode", "-dGrayImageFilter=/DCTEncode", "-dPassThroughJPEGImages=false",
       "-sOutputFile=" + EscapeOutputName(temporaryPath),
-      "-c", DistillerParameters(request.quality),
-      // The source path is absolute, so it can never be read as an option or an argument file.
-      "-f", request.sourcePath,
+      "-c", DistillerParameters(quality),
+      // The copy starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it as
+      // PostScript; its path is absolute, so it can never be read as an option or an argument file.
+      "-f", sourceCopy,
   };
 }
 
-// Runs gs; on failure returns its messages.
-bool RunGhostscript(const CompressionRequest& request, const std::string& temporaryPath, std::string& messages) {
+// A folder of this run's own under the temporary folder: Ghostscript's current and temporary folder, which also
+// holds the copy of the source that it reads. It is removed with everything in it at the end.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern = platform::TempFolder() + "PdfTool-XXXXXX";
+    SignalsHeld held;
+    if (mkdtemp(pattern.data()) == nullptr) {
+      reason_ = std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    RemoveOnSignal(path_, true);
+  }
+  ~PrivateFolder() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    KeepOnSignal(path_);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string path_, reason_;
+};
+
+// A new empty file beside the output, readable as the user's new files are; removed at the end unless it has become
+// the output. Its path is "" when the folder takes no file.
+class PartFile {
+ public:
+  explicit PartFile(const std::string& outputPath) {
+    // The name does not grow with the output's: an output name near the file system's limit must still be writable.
+    std::string pattern = FolderOfPath(outputPath) + ".PdfTool-part-XXXXXX";
+    SignalsHeld held;
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+      reason_ = std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    RemoveOnSignal(path_);
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+  }
+  ~PartFile() {
+    if (path_.empty()) return;
+    if (!kept_) unlink(path_.c_str());
+    KeepOnSignal(path_);
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+  // The file has been renamed onto the output and stays.
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_, reason_;
+  bool kept_ = false;
+};
+
+// Runs gs on the source's copy; on failure returns its messages.
+bool RunGhostscript(int quality, const std::string& sourceCopy, const std::string& temporaryPath,
+                    const std::string& folder, int pages, std::string& messages) {
   std::string gs = FindProgramOnPath("gs");
   if (gs.empty()) {
     messages = "找不到 Ghostscript 程序 gs";
     return false;
   }
-  platform::ProcessStart start;
-  start.executable = gs;
-  start.arguments = GhostscriptArguments(request, temporaryPath);
-  start.captureOutput = true;
-  platform::StartedProcess started = platform::StartProcess(start);
-  if (started.processId == 0) {
-    messages = "无法启动 " + gs + "：" + std::strerror(started.error);
+  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, sourceCopy, temporaryPath), folder,
+                                  GhostscriptCpuSecondsFor(pages)});
+  messages = run.output;
+  if (!run.started) {
+    messages = "无法启动 " + gs + "：" + std::strerror(run.error);
     return false;
   }
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(started.outputFd, buffer, sizeof buffer)) != 0) {
-    if (got > 0) {
-      messages.append(buffer, static_cast<std::size_t>(got));
-    } else if (errno != EINTR) {
-      break;
-    }
+  if (run.exitCode == 128 + SIGXCPU || run.exitCode == 128 + SIGKILL) {
+    messages += "\nGhostscript 用完了处理器时间的上限（" + std::to_string(GhostscriptCpuSecondsFor(pages)) + " 秒）";
+  } else if (run.exitCode != 0 && messages.empty()) {
+    messages = "gs 退出码 " + std::to_string(run.exitCode);
   }
-  close(started.outputFd);
-  int exitCode = platform::WaitForExit(started.processId);
-  if (exitCode != 0 && messages.empty()) messages = "gs 退出码 " + std::to_string(exitCode);
-  return exitCode == 0;
+  return run.exitCode == 0;
 }
 
-// A new empty file beside the output, readable as the user's new files are; "" when the folder takes no file.
-std::string CreateTemporaryBeside(const std::string& outputPath, std::string& reason) {
-  // The name does not grow with the output's: an output name near the file system's limit must still be writable.
-  std::string pattern = FolderOfPath(outputPath) + ".PdfTool-part-XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return {};
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  return pattern;
+// Packs Ghostscript's file in place when that makes it smaller or must give it the source's encryption; true when
+// it was packed. A file that cannot be packed otherwise stays as it is, since packing only saves space and
+// Ghostscript's file is complete without it.
+bool PackInPlace(const std::string& outputPath, const std::string& temporaryPath, const std::string& encryptedSource) {
+  PartFile packed(outputPath);
+  if (packed.path().empty()) return false;
+  PackingResult result = PackPdf(temporaryPath, packed.path(), encryptedSource);
+  if (!result.ok) return false;
+  if (encryptedSource.empty() && platform::FileSize(packed.path()) >= platform::FileSize(temporaryPath)) return false;
+  if (std::rename(packed.path().c_str(), temporaryPath.c_str()) != 0) return false;
+  packed.Keep();
+  return true;
 }
 
-CompressionResult Failure(const std::string& temporaryPath, std::string message) {
-  if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
-  return {false, std::move(message), {}};
-}
-
-bool CopySourceOnto(const std::string& sourcePath, const std::string& temporaryPath, std::string& reason) {
-  std::error_code error;
-  std::filesystem::copy_file(sourcePath, temporaryPath, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) reason = error.message();
-  return !error;
-}
-
-// Packs Ghostscript's file in place when that makes it smaller; a file that cannot be packed stays as it is, since
-// packing only saves space and Ghostscript's file is complete without it.
-void PackInPlace(const CompressionRequest& request, const std::string& temporaryPath) {
-  std::string reason;
-  std::string packedPath = CreateTemporaryBeside(request.outputPath, reason);
-  if (packedPath.empty()) return;
-  PackingResult packed = PackPdf(temporaryPath, packedPath);
-  if (packed.ok && platform::FileSize(packedPath) < platform::FileSize(temporaryPath) &&
-      std::rename(packedPath.c_str(), temporaryPath.c_str()) == 0) {
-    return;
-  }
-  unlink(packedPath.c_str());
-}
+CompressionResult Failure(std::string message) { return {false, std::move(message), {}}; }
 
 }  // namespace
 
-bool LooksLikePdf(const std::string& path) {
+std::int64_t PdfHeaderOffset(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return -1;
   char head[1024];
   std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
-}
-
-bool ReportsDocumentError(std::string_view messages) {
-  std::size_t start = 0;
-  while (start < messages.size()) {
-    std::size_t end = messages.find('\n', start);
-    if (end == std::string_view::npos) end = messages.size();
-    std::string_view line = messages.substr(start, end - start);
-    start = end + 1;
-    // Ghostscript marks its notes with asterisks and blanks ("   **** Warning: ..."); warnings do not count.
-    std::size_t text = line.find_first_not_of(" *");
-    if (text == std::string_view::npos || FindText(line, "warning", text, true) == text) continue;
-    if (FindText(line, "error", 0, true) != std::string_view::npos ||
-        FindText(line, "Output may be incorrect", 0, true) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+  std::size_t at = std::string_view(head, got).find("%PDF-");
+  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
 }
 
 int ImageResolutionFor(int quality) {
@@ -160,46 +187,76 @@ int ImageResolutionFor(int quality) {
 double JpegQuantisationFactorFor(int quality) {
   int q = std::clamp(quality, 1, 100);
   int scale = q < 50 ? 5000 / q : 200 - 2 * q;
-  return std::max(scale, 2) / 100.0;
+  return std::max(scale, 2) * 1.6 / 100.0;
 }
 
 CompressionResult CompressPdf(const CompressionRequest& request) {
-  std::string reason;
-  std::string temporaryPath = CreateTemporaryBeside(request.outputPath, reason);
-  if (temporaryPath.empty()) return {false, "无法写入输出文件 " + request.outputPath + "：" + reason, {}};
+  const std::string& source = request.sourcePath;
+  std::int64_t header = PdfHeaderOffset(source);
+  if (header < 0) return Failure("源文件不是 PDF 文件：" + source);
 
+  PrivateFolder folder;
+  if (folder.path().empty()) return Failure("无法创建临时文件夹：" + folder.reason());
+  // Everything that follows reads this copy, so what was checked is what Ghostscript gets, whatever happens to the
+  // source meanwhile.
+  std::string reason;
+  const std::string sourceCopy = folder.path() + "/source.pdf";
+  if (!CopyFileFrom(source, header, sourceCopy, reason)) {
+    return Failure("无法复制源文件到临时文件夹 " + folder.path() + "：" + reason);
+  }
+  const PdfFacts facts = ReadPdfFacts(sourceCopy);
+  if (!facts.opened) {
+    // The parser names the file it read, the copy; the user knows the source.
+    return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + ReplaceAll(facts.message, sourceCopy, source));
+  }
+  if (facts.pages == 0) return Failure("PDF 文件没有页面：" + source);
+
+  PartFile part(request.outputPath);
+  if (part.path().empty()) return Failure("无法写入输出文件 " + request.outputPath + "：" + part.reason());
   std::string messages;
-  if (!RunGhostscript(request, temporaryPath, messages)) {
-    return Failure(temporaryPath, "压缩失败：" + request.sourcePath + "\n" + messages);
+  if (!RunGhostscript(request.quality, sourceCopy, part.path(), folder.path(), facts.pages, messages)) {
+    return Failure("压缩失败：" + source + "\n" + messages);
   }
   // A PDF that Ghostscript cannot read at all still gives a well-formed file without pages and a zero exit code;
   // taking that as the compressed document would lose the whole content.
   if (messages.find("No pages will be processed") != std::string::npos) {
-    return Failure(temporaryPath, "无法读取 PDF 文件的页面：" + request.sourcePath + "\n" + messages);
-  }
-  if (!LooksLikePdf(temporaryPath)) {
-    return Failure(temporaryPath, "压缩失败，没有得到 PDF 文件：" + request.sourcePath + "\n" + messages);
+    return Failure("无法读取 PDF 文件的页面：" + source + "\n" + messages);
   }
 
   CompressionResult result{true, {}, {}};
   // A page that Ghostscript could not draw completely still ends with a zero exit code, so its messages are the only
   // sign that its file lacks part of the page. A smaller file that lost content is worse than none: the output is
-  // then the source's own bytes. So it is for a source that is already compact, which gains nothing.
-  bool copySource = ReportsDocumentError(messages);
-  if (copySource) {
-    result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" +
-                     request.sourcePath + "\n" + messages;
+  // then the source's own bytes. So it is for a source that is already compact, which gains nothing, and for an
+  // encrypted source whose encryption the compressed file cannot be given.
+  bool copySource = false;
+  std::string documentErrors = DocumentErrorLines(messages);
+  if (!documentErrors.empty()) {
+    copySource = true;
+    result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" + source +
+                     "\n" + documentErrors;
+  } else if (!PackInPlace(request.outputPath, part.path(), facts.encrypted ? sourceCopy : "") && facts.encrypted) {
+    copySource = true;
+    result.warning = "输出文件是源文件的副本，因为压缩后的文件无法保留源文件的加密和权限：" + source;
   } else {
-    PackInPlace(request, temporaryPath);
-    copySource = platform::FileSize(temporaryPath) > platform::FileSize(request.sourcePath);
+    copySource = platform::FileSize(part.path()) > platform::FileSize(source);
   }
-  if (copySource && !CopySourceOnto(request.sourcePath, temporaryPath, reason)) {
-    return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + reason);
+  if (copySource && !CopyFileFrom(source, 0, part.path(), reason)) {
+    return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
   }
 
-  if (std::rename(temporaryPath.c_str(), request.outputPath.c_str()) != 0) {
-    return Failure(temporaryPath, "无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
+  // The file is read back as a reader would before it takes the output's place: a write that failed unnoticed (a
+  // full disk) must not pass for a compressed document.
+  if (!FlushToDisk(part.path(), reason)) return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
+  const PdfFacts written = ReadPdfFacts(part.path());
+  if (!written.opened || written.pages != facts.pages || (written.repaired && !facts.repaired) ||
+      written.encrypted != facts.encrypted) {
+    return Failure("写入的输出文件不是完整的 PDF 文件，磁盘可能已满：" + request.outputPath +
+                   (written.opened ? "" : "\n" + written.message));
   }
+  if (std::rename(part.path().c_str(), request.outputPath.c_str()) != 0) {
+    return Failure("无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
+  }
+  part.Keep();
   return result;
 }
 

@@ -1,33 +1,93 @@
 #include "pdftool/pdf_packing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
+
+#include "pdftool/file_writing.h"
 
 namespace zuvola::pdftool {
+namespace {
 
-PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath) {
+// The writer's end: a file descriptor whose every write is checked. The library's own file output does not check
+// the closing of its file, where a full disk may show first.
+class CheckedFileOutput : public Pipeline {
+ public:
+  explicit CheckedFileOutput(int fd) : Pipeline("checked file output", nullptr), fd_(fd) {}
+  void write(unsigned char const* data, size_t size) override {
+    std::string reason;
+    if (!WriteAll(fd_, reinterpret_cast<const char*>(data), size, reason)) throw std::runtime_error(reason);
+  }
+  void finish() override {}
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+PdfFacts ReadPdfFacts(const std::string& path) {
+  PdfFacts facts;
   // The library reports what it cannot do by throwing; this program reports it as a result.
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    facts.pages = static_cast<int>(pdf.getAllPages().size());
+    facts.encrypted = pdf.isEncrypted();
+    facts.repaired = pdf.anyWarnings();
+    facts.opened = true;
+  } catch (const std::exception& error) {
+    facts.message = error.what();
+  }
+  return facts;
+}
+
+PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
+                      const std::string& encryptionSourcePath) {
+  int fd = -1;
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processFile(inputPath.c_str());
     if (pdf.anyWarnings()) return {false, "the file needed repairs to be read"};
+    QPDF encryptionSource;
+    if (!encryptionSourcePath.empty()) {
+      encryptionSource.setSuppressWarnings(true);
+      encryptionSource.processFile(encryptionSourcePath.c_str());
+    }
 
+    fd = open(outputPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return {false, std::strerror(errno)};
+    CheckedFileOutput output(fd);
     Pl_Flate::setCompressionLevel(9);
-    QPDFWriter writer(pdf, outputPath.c_str());
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&output);
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.setCompressStreams(true);
     // Only the general-purpose filters are undone, so that their data can be compressed again; pictures stay in
     // their own formats (JPEG data is never decoded and encoded again).
     writer.setDecodeLevel(qpdf_dl_generalized);
     writer.setRecompressFlate(true);
+    if (!encryptionSourcePath.empty()) writer.copyEncryptionParameters(encryptionSource);
     writer.write();
+    std::string reason;
+    bool closed = CloseChecked(fd, reason);
+    fd = -1;
+    if (!closed) return {false, reason};
     if (pdf.anyWarnings()) return {false, "the file's objects could not all be written again"};
     return {true, {}};
   } catch (const std::exception& error) {
+    if (fd >= 0) close(fd);
     return {false, error.what()};
   }
 }

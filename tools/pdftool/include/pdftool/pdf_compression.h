@@ -1,8 +1,10 @@
 // Compressing one PDF file with Ghostscript into a new file.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "pdftool/ghostscript_messages.h"
 
 namespace zuvola::pdftool {
 
@@ -19,27 +21,29 @@ struct CompressionResult {
 };
 
 // Compresses the source into the output: Ghostscript draws the document anew with its pictures resampled and
-// re-encoded, then its objects are packed into object streams. The work goes into a temporary file beside the output,
-// which is renamed onto the output only when all went well, so a failure leaves no partial output. When the
-// compressed file would be larger than the source, the output is a copy of the source; so it is, with a warning,
-// when Ghostscript reported an error for the document, because its file may then lack part of the content. The
-// source is never written.
+// re-encoded, then its objects are packed into object streams. Only a file that the PDF parser opens as a PDF
+// document with pages is taken, and Ghostscript reads a copy of it that starts with its PDF header, in a temporary
+// folder of this run's own, with a bound on its processor time. The work goes into a temporary file beside the
+// output, which is read back and renamed onto the output only when it is a PDF document with the source's pages, so
+// a failure (a full disk among them) leaves no partial output. The output keeps the source's encryption and
+// permissions. When the compressed file would be larger than the source, the output is a copy of the source; so it
+// is, with a warning, when Ghostscript reported an error or a loss of content for the document, because its file
+// may then lack part of the content, and when the source's encryption cannot be kept. The source is never written.
 CompressionResult CompressPdf(const CompressionRequest& request);
 
-// True when the file's first 1024 bytes hold a PDF header ("%PDF-"), where PDF readers look for it.
-bool LooksLikePdf(const std::string& path);
-
-// True when Ghostscript's messages report an error in the document, such as a page it could not draw completely.
-// Such errors leave its exit code at 0; its warnings are not errors.
-bool ReportsDocumentError(std::string_view messages);
+// The position of the PDF header ("%PDF-") in the file's first 1024 bytes, where PDF readers look for it; -1 when it
+// is not there.
+std::int64_t PdfHeaderOffset(const std::string& path);
 
 // The image resolution in dots per inch that a quality asks for: 2 per quality point up to 150 at quality 75 (at
 // least 36), then 6 per point up to 300 at 100. The default quality thus gives the resolution of an e-book, and only
 // the top quarter of the scale spends the size that print resolutions take.
 int ImageResolutionFor(int quality);
 
-// The JPEG quantisation factor that a quality asks for, on the scale of the IJG quality setting (75 gives 0.5);
-// quality 0 is taken as the IJG scale's lowest setting, 1.
+// The JPEG quantisation factor that a quality asks for: the IJG quality setting's factor times 1.6, so that the
+// default quality 75 gives 0.8, a little coarser than an e-book's 0.76 (on pictures averaged down to the e-book's
+// resolution it keeps their fidelity within a few hundredths of a decibel, at a few per cent fewer bytes); quality 0
+// is taken as the IJG scale's lowest setting, 1.
 double JpegQuantisationFactorFor(int quality);
 
 }  // namespace zuvola::pdftool

@@ -1,9 +1,21 @@
-// Packing a PDF file's objects tighter without touching what the pages show.
+// Reading PDF files as PDF readers do, and packing a PDF file's objects tighter without touching what the pages show.
 #pragma once
 
 #include <string>
 
 namespace zuvola::pdftool {
+
+// What the PDF parser makes of a file.
+struct PdfFacts {
+  bool opened = false;   // the parser read it as a PDF document with its page tree
+  std::string message;   // why it could not, when not opened
+  int pages = 0;
+  bool encrypted = false;
+  bool repaired = false;  // it could be read only after repairs (a damaged cross-reference table, for instance)
+};
+
+// Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one.
+PdfFacts ReadPdfFacts(const std::string& path);
 
 struct PackingResult {
   bool ok = false;
@@ -13,8 +25,11 @@ struct PackingResult {
 // Writes the PDF at inputPath again into outputPath (an existing file, which is overwritten): the small objects go
 // into compressed object streams, Flate-compressed streams are compressed again at the strongest level and streams
 // stored without compression are compressed. Pages, their content, fonts, images, annotations and links are copied
-// as they are. A file that can be read only after repairs is not packed: its repaired reading might differ from the
-// one that its readers make.
-PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath);
+// as they are. When encryptionSourcePath is not empty, the written file is encrypted as the PDF file there is, with
+// its passwords and permissions. A file that can be read only after repairs is not packed: its repaired reading
+// might differ from the one that its readers make. Every write is checked: a file that could not be written whole
+// is reported as not packed.
+PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
+                      const std::string& encryptionSourcePath = {});
 
 }  // namespace zuvola::pdftool

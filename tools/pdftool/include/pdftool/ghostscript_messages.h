@@ -1,0 +1,18 @@
+// Reading Ghostscript's messages about the document it was given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zuvola::pdftool {
+
+// The lines of Ghostscript's messages that report an error in the document, or a warning that content was lost or
+// repaired on the way (damaged compressed streams, a repaired cross-reference table, missing glyphs), joined by line
+// ends; "" when there are none. Ghostscript's exit code stays 0 for all of them, and its file may then lack part of
+// the document's content. Its other warnings are not errors.
+std::string DocumentErrorLines(std::string_view messages);
+
+// True when DocumentErrorLines finds any line.
+bool ReportsDocumentError(std::string_view messages);
+
+}  // namespace zuvola::pdftool
