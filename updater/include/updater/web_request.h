@@ -26,8 +26,8 @@ class WebRequestObject {
   std::unique_ptr<State> state_;
 };
 
-// The 19 parameters of SendWebRequest, in their order, with their defaults. In-out and out members are written
-// by the call.
+// The 19 parameters of SendWebRequest, in their order, with their defaults, and the limit of the body that the
+// call keeps in memory. In-out and out members are written by the call.
 struct WebRequestArguments {
   std::string url;
   // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; any other value means GET.
@@ -59,6 +59,8 @@ struct WebRequestArguments {
   bool mergeCookies = true;
   bool addDefaultHeaders = true;
   bool normalizeHeaderNames = true;
+  // The longest body taken in bytes; a longer one fails the request as a broken connection does. 0: no limit.
+  std::size_t maxBodyBytes = 0;
 };
 
 // The name and the value of one request header line: the text on either side of its first ":", or, for a line
