@@ -233,6 +233,20 @@ TEST_F(HttpClientServerTest, TimeOutOfZeroAndAClosedClientUseTheDefaults) {
   EXPECT_EQ(HttpClientReadBody(client), "late");
 }
 
+TEST(HttpClientTrickleTest, ADownloadBelowTheSpeedFloorEndsShort) {
+  // Four bytes a second: far below what any working server sends; the whole body would take a minute.
+  LocalHttpServer server;
+  testing::ServeTrickle(server.Routes(), "/trickle", 240, std::chrono::milliseconds(250));
+  server.Start();
+  TempFolder folder;
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/trickle"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  std::string target = folder.Path();
+  HttpClientSaveBodyToFile(client, target, "slow.bin");
+  EXPECT_LT(platform::FileSize(folder.Path() + "/slow.bin"), 240);
+}
+
 TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
   struct Case {
     const char* what;

@@ -11,6 +11,9 @@ namespace {
 using detail::CurlEasy;
 
 constexpr int kDefaultTimeoutSeconds = 15;
+// A request passes through name resolution, connection, sending and receiving, each within the time-out; the
+// whole request must end within the four together, however slowly a server keeps sending.
+constexpr long kRequestPhases = 4;
 
 // The largest announced body that is reserved in one piece before it arrives; a larger one grows as it comes.
 constexpr curl_off_t kMaxReservedBody = 64 * 1024 * 1024;
@@ -162,6 +165,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
   } else {
     long seconds = request.timeoutSeconds < 1 ? kDefaultTimeoutSeconds : request.timeoutSeconds;
     detail::ApplyTimeouts(handle, seconds * 1000);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kRequestPhases * seconds * 1000);
   }
   // The proxy, when one is given.
   if (!request.proxy.empty()) curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());

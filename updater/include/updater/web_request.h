@@ -49,7 +49,9 @@ struct WebRequestArguments {
   std::string bodyBytes;
   // "host:port" of a proxy server; "" for none.
   std::string proxy;
-  // -1: the default time-outs of the HTTP layer; 0 or below: 15 seconds; otherwise that many seconds.
+  // -1: the default time-outs of the HTTP layer; 0 or below: 15 seconds; otherwise that many seconds. With a
+  // time-out of its own the whole request must end within four times it (resolving, connecting, sending and
+  // receiving).
   int timeoutSeconds = 0;
   std::string proxyUser;
   std::string proxyPassword;
