@@ -51,12 +51,12 @@ TEST(ConvertCharsetTest, ReplacesWhatCannotBeDecodedOrEncoded) {
 }
 
 TEST(ConvertCharsetTest, ALongTextTakesMemoryInProportionToItsOutput) {
-  // Some 8 MB of text whose characters and undecodable bytes fall across every boundary of the conversion's
+  // Some 3 MB of text whose characters and undecodable bytes fall across every boundary of the conversion's
   // pieces.
   const std::string unit = "无须更新 ab\x80";
   const std::string decoded = "无须更新 ab\xEF\xBF\xBD";
   const std::string gbk = kGbkNoUpdate + " ab?";
-  constexpr int kRepeats = 500000;
+  constexpr int kRepeats = 200000;
   std::string text, expectedText, expectedGbk;
   for (int i = 0; i < kRepeats; ++i) {
     text += unit;

@@ -145,16 +145,23 @@ std::optional<std::string> Transcode(std::string_view bytes, const std::string& 
   while (!inputOver) {
     char* pivotPtr = pivot;
     std::size_t pivotLeft = sizeof pivot;
-    // Decode until the piece is full or the input is over.
+    // Decode until the piece is full or the input is over. iconv is given a window of the input at a time, so
+    // that no call looks at more input than a piece can take; a sequence cut at the window's end is taken up
+    // again at the start of the next window.
     while (true) {
       if (inLeft == 0) {
         iconv(decoder.Get(), nullptr, nullptr, &pivotPtr, &pivotLeft);
         inputOver = true;
         break;
       }
-      std::size_t r = iconv(decoder.Get(), &in, &inLeft, &pivotPtr, &pivotLeft);
+      const std::size_t window = std::min(inLeft, kPieceBytes);
+      const bool lastWindow = window == inLeft;
+      std::size_t windowLeft = window;
+      std::size_t r = iconv(decoder.Get(), &in, &windowLeft, &pivotPtr, &pivotLeft);
+      inLeft -= window - windowLeft;
       if (r != static_cast<std::size_t>(-1)) continue;
       if (errno == E2BIG) break;
+      if (errno == EINVAL && !lastWindow) continue;
       if (errno != EILSEQ && errno != EINVAL) return std::nullopt;
       // The replacement needs room in this piece; when there is none, it goes into the next one.
       if (pivotLeft < decodedReplacement.size()) break;
