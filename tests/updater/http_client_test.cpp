@@ -262,6 +262,9 @@ TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
       // The connection closes before the announced length: what came is kept for the digest check to judge, and
       // the last report still gives the total, as for every transfer of a known size.
       {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", "hello", 10},
+      // A body that fills the file's write block a few times over, and ends in the middle of a read.
+      {"longer than a write block", "HTTP/1.1 200 OK\r\nContent-Length: 1300001\r\n\r\n" + Pattern(1300001),
+       Pattern(1300001), 1300001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
