@@ -1,12 +1,14 @@
 // The updater against the usual command-line tools, side by side in one run: the program folder scan with a digest
 // of every file (as the update check does it) against md5sum over the same 2,000 files, and a 200 MB download from
 // a loopback server through the download worker against the curl program. Each benchmark reports the reference's
-// time and throughput_ratio = the reference's time / ours (the goal is at least 0.9 for both).
+// time and throughput_ratio = the reference's time / ours (the goal is at least 0.9 for both); the download also
+// reports the median of its ten interleaved runs' ratios (the goal is at least 0.97) and their lowest and highest.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -85,12 +87,23 @@ void BM_ScanWithDigestsAgainstMd5sum(benchmark::State& state) {
   state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
 }
 
+// The middle value of a set of ratios (the mean of the two middle ones for an even count).
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each iteration downloads once through the worker and once with curl, one right after the other, so that both
+// meet the machine in the same state; the ratio of each pair is kept, and their median and spread are reported.
 void BM_DownloadAgainstCurl(benchmark::State& state) {
   bench::LoopbackServer server(kDownloadSize, 'd');
   std::string folder = platform::TempFolder();
   std::string name = "up-download-bench-" + std::to_string(getpid());
   std::string curlTarget = folder + name + ".curl";
   double reference = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     auto start = Clock::now();
     // The download worker exactly as a run uses it, on this thread.
@@ -101,17 +114,25 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
       position = static_cast<int>(DownloadTasks.size());
     }
     DownloadWorker(position);
-    state.SetIterationTime(SecondsSince(start));
+    double ours = SecondsSince(start);
+    state.SetIterationTime(ours);
     if (platform::FileSize(folder + name) != static_cast<std::int64_t>(kDownloadSize)) {
       state.SkipWithError("the download is incomplete");
       break;
     }
-    reference += TimeProgram({"/usr/bin/curl", "-s", "-o", curlTarget, server.Url()});
+    double curl = TimeProgram({"/usr/bin/curl", "-s", "-o", curlTarget, server.Url()});
+    reference += curl;
+    ratios.push_back(curl / ours);
   }
   unlink((folder + name).c_str());
   unlink(curlTarget.c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
   state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
+  state.counters["median_ratio"] = MedianOf(ratios);
+  if (!ratios.empty()) {
+    state.counters["lowest_ratio"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["highest_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+  }
 }
 
 // The ratio of the two times, computed once each benchmark's times are in.
@@ -131,7 +152,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 BENCHMARK(BM_ScanWithDigestsAgainstMd5sum)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "heap_meter.h"
+
 namespace zuvola {
 namespace {
 
@@ -46,6 +48,34 @@ TEST(ConvertCharsetTest, ReplacesWhatCannotBeDecodedOrEncoded) {
   // A character that GBK cannot carry.
   EXPECT_EQ(ConvertCharset("a😀b", "UTF-8", "GBK"), "a?b");
   EXPECT_EQ(ValidProgramText("plain 文本"), "plain 文本");
+}
+
+TEST(ConvertCharsetTest, ALongTextTakesMemoryInProportionToItsOutput) {
+  // Some 3 MB of text whose characters and undecodable bytes fall across every boundary of the conversion's
+  // pieces.
+  const std::string unit = "无须更新 ab\x80";
+  const std::string decoded = "无须更新 ab\xEF\xBF\xBD";
+  const std::string gbk = kGbkNoUpdate + " ab?";
+  constexpr int kRepeats = 200000;
+  std::string text, expectedText, expectedGbk;
+  for (int i = 0; i < kRepeats; ++i) {
+    text += unit;
+    expectedText += decoded;
+    expectedGbk += gbk;
+  }
+  struct Case {
+    const char* to;
+    const std::string& expected;
+  } cases[] = {{"UTF-8", expectedText}, {"GBK", expectedGbk}};
+  for (const Case& c : cases) {
+    std::size_t before = testing::HeapBytesInUse();
+    testing::ResetHeapPeak();
+    std::string converted = ConvertCharset(text, "UTF-8", c.to);
+    // The output grows as it is written, so at its worst it holds its old and its new room at once, some three
+    // times the output; a conversion that sizes its buffers by the input takes many times the input.
+    EXPECT_LT(testing::HeapPeakBytes() - before, 4 * c.expected.size()) << c.to;
+    EXPECT_TRUE(converted == c.expected) << c.to;
+  }
 }
 
 TEST(WideBytesTest, ConvertsWithTerminatorAndCount) {

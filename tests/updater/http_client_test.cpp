@@ -233,6 +233,20 @@ TEST_F(HttpClientServerTest, TimeOutOfZeroAndAClosedClientUseTheDefaults) {
   EXPECT_EQ(HttpClientReadBody(client), "late");
 }
 
+TEST(HttpClientTrickleTest, ADownloadBelowTheSpeedFloorEndsShort) {
+  // Four bytes a second: far below what any working server sends; the whole body would take a minute.
+  LocalHttpServer server;
+  testing::ServeTrickle(server.Routes(), "/trickle", 240, std::chrono::milliseconds(250));
+  server.Start();
+  TempFolder folder;
+  HttpClient client;
+  ASSERT_EQ(HttpClientOpen(client, "GET", server.BaseUrl() + "/trickle"), 1);
+  ASSERT_EQ(HttpClientSend(client, ""), 1);
+  std::string target = folder.Path();
+  HttpClientSaveBodyToFile(client, target, "slow.bin");
+  EXPECT_LT(platform::FileSize(folder.Path() + "/slow.bin"), 240);
+}
+
 TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
   struct Case {
     const char* what;
@@ -248,6 +262,9 @@ TEST(HttpClientBodyTest, SavesEveryBodyAndReportsProgressOnlyForAKnownSize) {
       // The connection closes before the announced length: what came is kept for the digest check to judge, and
       // the last report still gives the total, as for every transfer of a known size.
       {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", "hello", 10},
+      // A body that fills the file's write block a few times over, and ends in the middle of a read.
+      {"longer than a write block", "HTTP/1.1 200 OK\r\nContent-Length: 1300001\r\n\r\n" + Pattern(1300001),
+       Pattern(1300001), 1300001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

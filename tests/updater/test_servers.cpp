@@ -152,6 +152,17 @@ TempFolder::~TempFolder() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
+void ServeTrickle(httplib::Server& routes, const std::string& path, std::size_t size,
+                  std::chrono::milliseconds interval) {
+  routes.Get(path, [size, interval](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(size, "application/octet-stream",
+                                  [interval](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                    std::this_thread::sleep_for(interval);
+                                    return sink.write(" ", 1);
+                                  });
+  });
+}
+
 bool MakeTestCertificates(const std::string& folder) {
   std::string f = "'" + folder + "'";
   platform::WriteWholeFile(folder + "/server.ext",

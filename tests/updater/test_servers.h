@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,6 +93,11 @@ class SilentListener {
   int listener_ = -1;
   int port_ = 0;
 };
+
+// Serves a body of size blanks at path (its length announced) one byte every interval: a server that keeps a
+// transfer alive without ever finishing it in good time. It stops once the client has gone.
+void ServeTrickle(httplib::Server& routes, const std::string& path, std::size_t size,
+                  std::chrono::milliseconds interval);
 
 // A new empty folder under the temporary folder, removed with the object.
 class TempFolder {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "heap_meter.h"
 #include "test_servers.h"
 
 namespace zuvola {
@@ -152,6 +153,69 @@ TEST(ServerClientRequestTest, UnreachableServerGivesNoData) {
   CheckOutcome outcome = Check(client);
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.message, "无数据返回");
+}
+
+// An answer of 200 MB of blanks before a small JSON document, the way a server that is not ours may send it: with
+// its length announced, or in chunks without one.
+class HugeAnswerServer {
+ public:
+  static constexpr std::size_t kBlanks = 200u * 1024 * 1024;
+
+  HugeAnswerServer() {
+    auto piece = [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      std::size_t n = std::min<std::size_t>(length, blanks_.size());
+      if (offset >= kBlanks) return sink.write(tail_.data() + (offset - kBlanks), std::min(n, Size() - offset));
+      return sink.write(blanks_.data(), std::min(n, kBlanks - offset));
+    };
+    server_.Routes().Post("/sized/check", [this, piece](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(Size(), "application/json", piece);
+    });
+    server_.Routes().Post("/chunked/check", [this, piece](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/json", [this, piece](std::size_t offset,
+                                                                              httplib::DataSink& sink) {
+        if (offset == Size()) {
+          sink.done();
+          return true;
+        }
+        return piece(offset, Size() - offset, sink);
+      });
+    });
+    server_.Routes().Post("/small/check", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(1000, ' ') + tail_, "application/json");
+    });
+    server_.Start();
+  }
+  std::string BaseUrl() const { return server_.BaseUrl(); }
+
+ private:
+  std::size_t Size() const { return kBlanks + tail_.size(); }
+
+  std::string blanks_ = std::string(64 * 1024, ' ');
+  std::string tail_ = R"({"state":1,"list":[{"pathName":"/a.dll","url":"http://h/a.dll","md5":"0123"}]})";
+  testing::LocalHttpServer server_;
+};
+
+TEST(ServerClientRequestTest, AnAnswerBeyondTheLimitFailsAsAnUnreachableServerWithoutFillingTheMemory) {
+  HugeAnswerServer server;
+  for (const char* how : {"/sized", "/chunked"}) {
+    UpdateServerClient client = UpdateServerClientConstruct();
+    client.baseUrl = server.BaseUrl() + how;
+    std::size_t before = testing::HeapBytesInUse();
+    testing::ResetHeapPeak();
+    CheckOutcome outcome = Check(client);
+    // Far below the answer's size: less than half of it at the worst moment.
+    EXPECT_LT(testing::HeapPeakBytes() - before, HugeAnswerServer::kBlanks / 2) << how;
+    EXPECT_EQ(outcome.result, -1) << how;
+    EXPECT_EQ(outcome.message, "无数据返回") << how;
+    EXPECT_TRUE(outcome.entries.empty()) << how;
+  }
+  // An answer of a usual size, blanks and all, is read as before.
+  UpdateServerClient client = UpdateServerClientConstruct();
+  client.baseUrl = server.BaseUrl() + "/small";
+  CheckOutcome outcome = Check(client);
+  EXPECT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.entries.size(), 1u);
+  EXPECT_EQ(outcome.entries[0].md5, "0123");
 }
 
 TEST(ServerClientRequestTest, BaseAddressComesFromTheSettings) {

@@ -176,6 +176,18 @@ TEST(WebRequestTest, FailedRequestsLeaveEmptyResults) {
   EXPECT_EQ(otherScheme.status, 0);
 }
 
+TEST(WebRequestTest, ATricklingServerEndsTheRequestWithinFourTimesItsTimeOut) {
+  // Twenty bytes a second keep the transfer above the stall limit; the whole body would take a minute.
+  LocalHttpServer server;
+  testing::ServeTrickle(server.Routes(), "/trickle", 1200, std::chrono::milliseconds(50));
+  server.Start();
+  WebRequestArguments request;
+  request.url = server.BaseUrl() + "/trickle";
+  request.timeoutSeconds = 2;
+  EXPECT_EQ(SendWebRequest(request), "");
+  EXPECT_EQ(request.status, 0);
+}
+
 TEST(WebRequestTest, VerbsBodiesAndRequestObject) {
   LocalHttpServer server;
   auto echo = [](const httplib::Request& request, httplib::Response& response) {

@@ -2,10 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/utf8.h"
@@ -19,6 +19,9 @@ using platform::AsciiLower;
 constexpr std::string_view kProgramCharset = "UTF-8";
 // The decoded form that every conversion passes through: one 32-bit code point per character.
 constexpr const char* kPivotCharset = "UTF-32LE";
+constexpr std::size_t kPivotUnit = 4;
+// The size of the pieces in which a conversion decodes and encodes.
+constexpr std::size_t kPieceBytes = 8192;
 using platform::kReplacementCharacter;
 
 class IconvHandle {
@@ -35,49 +38,6 @@ class IconvHandle {
  private:
   iconv_t cd_;
 };
-
-// Runs iconv over the whole input. A sequence that cannot be decoded or encoded costs skip input bytes and puts
-// replacement into the output; an incomplete sequence at the end is replaced once. False only when iconv fails
-// in a way that no skipping can mend.
-bool RunIconv(iconv_t cd, std::string_view input, std::size_t skip, std::string_view replacement,
-              std::string& out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(input.data());
-  std::size_t inLeft = input.size();
-  std::vector<char> buffer(4096 + input.size() * 4);
-  while (true) {
-    char* outStart = buffer.data();
-    char* outPtr = outStart;
-    std::size_t outLeft = buffer.size();
-    std::size_t r = iconv(cd, inLeft > 0 ? &in : nullptr, &inLeft, &outPtr, &outLeft);
-    out.append(outStart, static_cast<std::size_t>(outPtr - outStart));
-    if (r != static_cast<std::size_t>(-1)) {
-      if (inLeft == 0) {
-        // Flush any shift state of the target charset.
-        outPtr = outStart;
-        outLeft = buffer.size();
-        iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(outStart, static_cast<std::size_t>(outPtr - outStart));
-        return true;
-      }
-      continue;
-    }
-    if (errno == E2BIG) continue;
-    if (errno == EILSEQ) {
-      std::size_t step = skip < inLeft ? skip : inLeft;
-      in += step;
-      inLeft -= step;
-      out.append(replacement);
-      if (inLeft == 0) return true;
-      continue;
-    }
-    if (errno == EINVAL) {
-      out.append(replacement);
-      return true;
-    }
-    return false;
-  }
-}
 
 // The iconv name of a charset name as the callers write it.
 std::string IconvNameOf(std::string_view charset) {
@@ -141,17 +101,86 @@ std::string ReplacementIn(iconv_t toTarget) {
   return {};
 }
 
-// Converts between two iconv charsets through the pivot; nothing when iconv does not know a name.
+// Encodes decoded characters (whole pivot units) and appends them to out, a piece at a time. A character that
+// the target cannot carry becomes replacement. False only when iconv fails in a way that no skipping can mend.
+bool EncodePiece(iconv_t encoder, std::string_view pivot, std::string_view replacement, std::string& out) {
+  char* in = const_cast<char*>(pivot.data());
+  std::size_t inLeft = pivot.size();
+  char buffer[kPieceBytes];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t r = iconv(encoder, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    if (errno != EILSEQ) return false;
+    std::size_t step = std::min(kPivotUnit, inLeft);
+    in += step;
+    inLeft -= step;
+    out.append(replacement);
+  }
+  return true;
+}
+
+// Converts between two iconv charsets through the pivot; nothing when iconv does not know a name. The input is
+// decoded a piece at a time and each piece is encoded before the next one is decoded, so the conversion holds
+// no more than the input, the output as far as it has grown, and one piece. A sequence that cannot be decoded
+// costs one code unit of the source charset and becomes U+FFFD; an incomplete sequence at the end is replaced
+// once.
 std::optional<std::string> Transcode(std::string_view bytes, const std::string& from, const std::string& to) {
   IconvHandle decoder(kPivotCharset, from);
   IconvHandle encoder(to, kPivotCharset);
   if (!decoder.Valid() || !encoder.Valid()) return std::nullopt;
-  std::string pivot;
-  if (!RunIconv(decoder.Get(), bytes, UnitSizeOf(from), PivotBytesOf(kReplacementCharacter), pivot)) {
-    return std::nullopt;
-  }
+  const std::string replacement = ReplacementIn(encoder.Get());
+  const std::string decodedReplacement = PivotBytesOf(kReplacementCharacter);
+  const std::size_t skip = UnitSizeOf(from);
+  iconv(decoder.Get(), nullptr, nullptr, nullptr, nullptr);
+  iconv(encoder.Get(), nullptr, nullptr, nullptr, nullptr);
+
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char pivot[kPieceBytes];
   std::string out;
-  if (!RunIconv(encoder.Get(), pivot, 4, ReplacementIn(encoder.Get()), out)) return std::nullopt;
+  bool inputOver = false;
+  while (!inputOver) {
+    char* pivotPtr = pivot;
+    std::size_t pivotLeft = sizeof pivot;
+    // Decode until the piece is full or the input is over. iconv is given a window of the input at a time, so
+    // that no call looks at more input than a piece can take; a sequence cut at the window's end is taken up
+    // again at the start of the next window.
+    while (true) {
+      if (inLeft == 0) {
+        iconv(decoder.Get(), nullptr, nullptr, &pivotPtr, &pivotLeft);
+        inputOver = true;
+        break;
+      }
+      const std::size_t window = std::min(inLeft, kPieceBytes);
+      const bool lastWindow = window == inLeft;
+      std::size_t windowLeft = window;
+      std::size_t r = iconv(decoder.Get(), &in, &windowLeft, &pivotPtr, &pivotLeft);
+      inLeft -= window - windowLeft;
+      if (r != static_cast<std::size_t>(-1)) continue;
+      if (errno == E2BIG) break;
+      if (errno == EINVAL && !lastWindow) continue;
+      if (errno != EILSEQ && errno != EINVAL) return std::nullopt;
+      // The replacement needs room in this piece; when there is none, it goes into the next one.
+      if (pivotLeft < decodedReplacement.size()) break;
+      std::size_t step = errno == EINVAL ? inLeft : std::min(skip, inLeft);
+      in += step;
+      inLeft -= step;
+      decodedReplacement.copy(pivotPtr, decodedReplacement.size());
+      pivotPtr += decodedReplacement.size();
+      pivotLeft -= decodedReplacement.size();
+    }
+    std::string_view piece(pivot, static_cast<std::size_t>(pivotPtr - pivot));
+    if (!EncodePiece(encoder.Get(), piece, replacement, out)) return std::nullopt;
+  }
+  // Any shift state of the target charset is closed.
+  char tail[64];
+  char* tailPtr = tail;
+  std::size_t tailLeft = sizeof tail;
+  iconv(encoder.Get(), nullptr, nullptr, &tailPtr, &tailLeft);
+  out.append(tail, static_cast<std::size_t>(tailPtr - tail));
   return out;
 }
 

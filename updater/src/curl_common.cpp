@@ -10,7 +10,10 @@ namespace zuvola::detail {
 namespace {
 
 constexpr long kDefaultConnectMs = 60000;
+// Without a time-out of the caller's own, a transfer fails once it moves less than the floor for the whole idle
+// time: a working server always sends more, while one that trickles a few bytes a second is given up on.
 constexpr long kDefaultIdleMs = 30000;
+constexpr long kDefaultLowSpeedFloor = 1024;
 
 }  // namespace
 
@@ -54,7 +57,7 @@ void ApplyTimeouts(CURL* handle, long ms) {
 
 void ApplyDefaultTimeouts(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kDefaultConnectMs);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kDefaultLowSpeedFloor);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kDefaultIdleMs / 1000);
 }
 

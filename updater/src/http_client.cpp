@@ -65,6 +65,8 @@ using platform::AsciiUpper;
 constexpr std::size_t kUploadChunk = 2048;
 constexpr std::size_t kFileReadSize = 5120;
 constexpr std::size_t kMemoryReadSize = 10240;
+// The block in which a body collects on its way into a file.
+constexpr std::size_t kFileBlockBytes = 512 * 1024;
 constexpr int kOptionDisableFeature = 63;
 constexpr std::uint32_t kDisableRedirects = 2;
 
@@ -332,13 +334,22 @@ bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::stri
   std::string path = folder + std::string(fileName);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file != nullptr) {
-    char buffer[kFileReadSize + 4];
+    // The body is read 5120 bytes at a time straight into a large block, and the block goes to the file in one
+    // write once it is full: the bytes are copied once on their way, and the system sees few large writes.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::vector<char> block(kFileBlockBytes);
+    std::size_t filled = 0;
     while (true) {
-      std::size_t read = client.requestHandle->transfer->Read(buffer, kFileReadSize);
+      if (block.size() - filled < kFileReadSize) {
+        std::fwrite(block.data(), 1, filled, file);
+        filled = 0;
+      }
+      std::size_t read = client.requestHandle->transfer->Read(block.data() + filled, kFileReadSize);
       if (read < 1) break;
-      std::fwrite(buffer, 1, read, file);
+      filled += read;
       progress.AddDone(static_cast<std::int64_t>(read));
     }
+    std::fwrite(block.data(), 1, filled, file);
   }
   progress.End();
   if (file == nullptr) return false;

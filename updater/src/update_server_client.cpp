@@ -14,16 +14,23 @@ constexpr const char* kUnknownErrorMessage = "未知错误";
 constexpr const char* kFilesSameMessage = "文件一致,无须更新";
 constexpr const char* kNoUpdateMessage = "无须更新";
 
+// The longest answer taken from the server. A file list of 100,000 entries with long addresses takes about 20 MB;
+// anything longer is no answer of an update server (a mistyped address, or someone on the way sending junk) and
+// is dropped as a failed request before it can fill the memory.
+constexpr std::size_t kMaxAnswerBytes = 32 * 1024 * 1024;
+
 constexpr int kVerbGet = 0;
 constexpr int kVerbPost = 1;
 
 // Sends one request with the web request's defaults and returns the answer as program text up to its first zero
-// byte. The HTTP status is not looked at: whatever body comes back is the answer.
+// byte. The HTTP status is not looked at: whatever body comes back is the answer. An answer longer than the limit
+// comes back as nothing, as from a server that cannot be reached.
 std::string AskServer(const std::string& url, int verb, const std::string& body) {
   WebRequestArguments request;
   request.url = url;
   request.verb = verb;
   request.body = body;
+  request.maxBodyBytes = kMaxAnswerBytes;
   std::string answer = ConvertCharset(SendWebRequest(request));
   return answer.substr(0, answer.find('\0'));
 }

@@ -1,5 +1,7 @@
 #include "updater/web_request.h"
 
+#include <algorithm>
+
 #include "detail/curl_common.h"
 #include "updater/web_text.h"
 
@@ -9,27 +11,43 @@ namespace {
 using detail::CurlEasy;
 
 constexpr int kDefaultTimeoutSeconds = 15;
+// A request passes through name resolution, connection, sending and receiving, each within the time-out; the
+// whole request must end within the four together, however slowly a server keeps sending.
+constexpr long kRequestPhases = 4;
 
 // The largest announced body that is reserved in one piece before it arrives; a larger one grows as it comes.
 constexpr curl_off_t kMaxReservedBody = 64 * 1024 * 1024;
 
 // Collects the body. With the first bytes it reserves the announced length, so that a large body is not copied
-// again and again as it grows.
+// again and again as it grows. A body longer than the caller's limit stops the transfer: the request then fails
+// as one whose connection broke.
 struct BodySink {
   CURL* handle = nullptr;
+  std::size_t limit = 0;
   std::string body;
   bool reserved = false;
 
   static size_t OnData(char* data, size_t size, size_t count, void* self) {
     auto* sink = static_cast<BodySink*>(self);
+    std::size_t length = size * count;
     if (!sink->reserved) {
       sink->reserved = true;
-      curl_off_t length = -1;
-      curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-      if (length > 0 && length <= kMaxReservedBody) sink->body.reserve(static_cast<std::size_t>(length));
+      curl_off_t announced = -1;
+      curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (sink->limit > 0 && announced > static_cast<curl_off_t>(sink->limit)) return 0;
+      if (announced > 0 && announced <= kMaxReservedBody) sink->body.reserve(static_cast<std::size_t>(announced));
     }
-    sink->body.append(data, size * count);
-    return size * count;
+    if (sink->limit > 0) {
+      if (length > sink->limit - sink->body.size()) return 0;
+      // Room grows by doubling, but never past the limit, so a body that reaches the limit takes at most twice
+      // the limit while it grows.
+      std::size_t needed = sink->body.size() + length;
+      if (needed > sink->body.capacity()) {
+        sink->body.reserve(std::min(sink->limit, std::max(needed, 2 * sink->body.capacity())));
+      }
+    }
+    sink->body.append(data, length);
+    return length;
   }
 };
 
@@ -147,6 +165,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
   } else {
     long seconds = request.timeoutSeconds < 1 ? kDefaultTimeoutSeconds : request.timeoutSeconds;
     detail::ApplyTimeouts(handle, seconds * 1000);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, kRequestPhases * seconds * 1000);
   }
   // The proxy, when one is given.
   if (!request.proxy.empty()) curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
@@ -186,6 +205,7 @@ std::string SendWebRequest(WebRequestArguments& request) {
   ApplyVerbAndBody(handle, request.verb, payload);
   BodySink sink;
   sink.handle = handle;
+  sink.limit = request.maxBodyBytes;
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &BodySink::OnData);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   detail::ResponseHeaderCollector collector;

@@ -82,8 +82,8 @@ std::unique_ptr<HttpClient> HttpClientClone(const HttpClient& client);
 // and any attempt to weaken certificate checks, is refused with false.
 bool HttpClientSetOption(HttpClient& client, int optionId, std::uint32_t value);
 int HttpClientSetProxy(HttpClient& client, std::string_view proxy, std::string_view user, std::string_view password);
-// Resolve, connect, send and receive all get ms; 0 (or below) restores the defaults: one minute to connect and
-// thirty seconds without a byte. False before the first HttpClientOpen.
+// Resolve, connect, send and receive all get ms; 0 (or below) restores the defaults: one minute to connect, and
+// thirty seconds in a row below 1 KB a second. False before the first HttpClientOpen.
 bool HttpClientSetTimeouts(HttpClient& client, long ms);
 int HttpClientSetServerCredentials(HttpClient& client, std::string_view user, std::string_view password);
 // Opens a request; a timeoutMs of 0 or above is passed to HttpClientSetTimeouts, below 0 leaves the time-outs as

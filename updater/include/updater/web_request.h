@@ -26,8 +26,8 @@ class WebRequestObject {
   std::unique_ptr<State> state_;
 };
 
-// The 19 parameters of SendWebRequest, in their order, with their defaults. In-out and out members are written
-// by the call.
+// The 19 parameters of SendWebRequest, in their order, with their defaults, and the limit of the body that the
+// call keeps in memory. In-out and out members are written by the call.
 struct WebRequestArguments {
   std::string url;
   // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; any other value means GET.
@@ -49,7 +49,9 @@ struct WebRequestArguments {
   std::string bodyBytes;
   // "host:port" of a proxy server; "" for none.
   std::string proxy;
-  // -1: the default time-outs of the HTTP layer; 0 or below: 15 seconds; otherwise that many seconds.
+  // -1: the default time-outs of the HTTP layer; 0 or below: 15 seconds; otherwise that many seconds. With a
+  // time-out of its own the whole request must end within four times it (resolving, connecting, sending and
+  // receiving).
   int timeoutSeconds = 0;
   std::string proxyUser;
   std::string proxyPassword;
@@ -59,6 +61,8 @@ struct WebRequestArguments {
   bool mergeCookies = true;
   bool addDefaultHeaders = true;
   bool normalizeHeaderNames = true;
+  // The longest body taken in bytes; a longer one fails the request as a broken connection does. 0: no limit.
+  std::size_t maxBodyBytes = 0;
 };
 
 // The name and the value of one request header line: the text on either side of its first ":", or, for a line

@@ -38,7 +38,8 @@ void ApplyCommonOptions(CURL* handle);
 // 0 or below means no time of the caller's own: the defaults apply.
 void ApplyTimeouts(CURL* handle, long ms);
 
-// The time-outs that apply when the caller gives none: one minute to connect, thirty seconds without a byte.
+// The time-outs that apply when the caller gives none: one minute to connect, and thirty seconds in a row below
+// 1 KB a second.
 void ApplyDefaultTimeouts(CURL* handle);
 
 // Request headers in the order they were first set. Setting a name that is present (letter case ignored)
