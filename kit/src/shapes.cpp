@@ -60,8 +60,7 @@ class ShapeText : public Element {
   }
 
   void PaintContent(QPainter& painter) override {
-    const QFont font = font_.value_or(view()->font());
-    painter.setFont(font);
+    painter.setFont(font_.value_or(view()->font()));
     painter.setPen(color_.value_or(QColor(Qt::black)));
     const QString shown = ShownText();
     painter.drawText(view()->rect(), static_cast<int>(alignment_) | (wrap_ ? Qt::TextWordWrap : 0), shown);
