@@ -18,6 +18,9 @@ enum XAUTO_DIALOG_FIELD {
   XAUTO_FIELD_CAPTION = 2,   /* caption; the folder browser's title */
   XAUTO_FIELD_FILTER = 3,    /* the file dialog's filter */
   XAUTO_FIELD_ANSWER = 4,    /* the path given back */
+  XAUTO_FIELD_WORDS = 5,     /* the texts of a shown dialog's own labels and buttons, joined by "|": a box's buttons;
+                                a file dialog's or folder browser's "look in", file name and file type labels, then
+                                its accept and reject buttons */
   XAUTO_FIELD_KIND = 10,
   XAUTO_FIELD_FLAGS = 11,    /* message box flags; the folder browser's show-files choice */
   XAUTO_FIELD_RESULT = 12,   /* the message box's result */
@@ -35,9 +38,13 @@ XC_API BOOL XAuto_TypeText(HELE hEle, const char16_t* pText); /* replaces a rich
 XC_API BOOL XAuto_MoveSlider(HELE hEle, int pos);
 XC_API BOOL XAuto_HoverElement(HELE hEle, BOOL bOver);    /* the mouse comes over the element or leaves it */
 XC_API BOOL XAuto_CloseWindow(HWINDOW hWindow);            /* the window's close box */
+/* Resizes the window as a drag of its edges would, never below its minimum size. */
+XC_API BOOL XAuto_ResizeWindow(HWINDOW hWindow, int width, int height);
 
 /* Reading. Texts are copied into pOut (nOutLen char16_t units with the terminator) and their length returned. */
 XC_API int XAuto_GetText(HXCGUI hObject, char16_t* pOut, int nOutLen);
+XC_API int XAuto_GetShownText(HXCGUI hObject, char16_t* pOut, int nOutLen); /* as drawn: a long text may end in "…" */
+XC_API int XAuto_GetToolTip(HXCGUI hObject, char16_t* pOut, int nOutLen);   /* the tool tip the mouse would show */
 XC_API BOOL XAuto_IsChecked(HELE hEle);
 XC_API int XAuto_GetState(HELE hEle);          /* current drawing state: 1, or 16 / 32 / 64 for a button */
 XC_API BOOL XAuto_IsVisible(HXCGUI hObject);   /* shown, with every parent and the window shown */

@@ -97,11 +97,37 @@ XC_API BOOL XAuto_CloseWindow(HWINDOW hWindow) {
   });
 }
 
+XC_API BOOL XAuto_ResizeWindow(HWINDOW hWindow, int width, int height) {
+  return OnKit([&] {
+    auto* window = Lookup<Window>(hWindow);
+    if (window == nullptr) return FALSE;
+    // Qt keeps a window's size within its minimum and maximum, as it does for the user's drag.
+    window->view()->resize(width, height);
+    return TRUE;
+  });
+}
+
 XC_API int XAuto_GetText(HXCGUI hObject, char16_t* pOut, int nOutLen) {
   QString text = OnKit([&] {
     if (auto* window = Lookup<Window>(hObject)) return window->view()->windowTitle();
     auto* element = Lookup<Element>(hObject);
     return element != nullptr ? element->Text() : QString();
+  });
+  return CopyToBuffer(text, pOut, nOutLen);
+}
+
+XC_API int XAuto_GetShownText(HXCGUI hObject, char16_t* pOut, int nOutLen) {
+  QString text = OnKit([&] {
+    auto* element = Lookup<Element>(hObject);
+    return element != nullptr ? element->ShownText() : QString();
+  });
+  return CopyToBuffer(text, pOut, nOutLen);
+}
+
+XC_API int XAuto_GetToolTip(HXCGUI hObject, char16_t* pOut, int nOutLen) {
+  QString text = OnKit([&] {
+    auto* element = Lookup<Element>(hObject);
+    return element != nullptr ? element->view()->toolTip() : QString();
   });
   return CopyToBuffer(text, pOut, nOutLen);
 }
@@ -191,6 +217,7 @@ XC_API int XAuto_GetDialogText(int index, int field, char16_t* pOut, int nOutLen
       case XAUTO_FIELD_CAPTION: return record.caption;
       case XAUTO_FIELD_FILTER: return record.filter;
       case XAUTO_FIELD_ANSWER: return record.answer;
+      case XAUTO_FIELD_WORDS: return record.words;
       default: return QString();
     }
   });

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <atomic>
 #include <functional>
@@ -92,16 +93,39 @@ void ShowToWholeProgram(QDialog* dialog) {
   dialog->show();
 }
 
+// The kit names the buttons of its dialogs and boxes itself, in the programs' language: Qt's Chinese translations
+// may be missing on the system, and its English buttons would then stand among Chinese texts.
+const QString kOpenWord = QStringLiteral("打开");
+const QString kOkWord = QStringLiteral("确定");
+const QString kCancelWord = QStringLiteral("取消");
+
+QString BoxButtonWord(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes: return QStringLiteral("是");
+    case QMessageBox::No: return QStringLiteral("否");
+    case QMessageBox::Cancel: return kCancelWord;
+    default: return kOkWord;
+  }
+}
+
 // The kit's own file dialog; Qt wants the choice of the non-native dialog made before any other setting.
-QFileDialog* NewPathDialog(HWINDOW owner, const QString& title) {
+QFileDialog* NewPathDialog(HWINDOW owner, const QString& title, const QString& acceptWord) {
   auto* dialog = new QFileDialog(OwnerWidget(owner), title);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setLabelText(QFileDialog::Accept, acceptWord);
+  dialog->setLabelText(QFileDialog::Reject, kCancelWord);
   return dialog;
 }
 
 // Opens a file dialog without waiting; its first chosen path, or "" on cancel, becomes the answer.
 void OpenPathDialog(QFileDialog* dialog, const AnswerRef& answer, std::size_t index) {
+  QStringList words;
+  for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType, QFileDialog::Accept,
+                     QFileDialog::Reject}) {
+    words << dialog->labelText(label);
+  }
+  Dialogs().records[index].words = words.join(QLatin1Char('|'));
   QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
     QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
@@ -118,6 +142,12 @@ void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessag
   for (auto& [button, result] : buttons) set |= button;
   auto* box = new QMessageBox(icon, caption, text, set, owner);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  QStringList words;
+  for (auto& [button, result] : buttons) {
+    box->button(button)->setText(BoxButtonWord(button));
+    words << box->button(button)->text();
+  }
+  Dialogs().records[index].words = words.join(QLatin1Char('|'));
   QObject::connect(box, &QMessageBox::finished, box, [answer, index, buttons](int code) {
     int result = buttons.back().second;
     for (auto& [button, value] : buttons) {
@@ -211,7 +241,7 @@ XC_API const char16_t* XC_OpenFileDialog(HWINDOW hOwner, const char16_t* pFilter
   AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
     std::size_t index = Record({XAUTO_FILE_DIALOG, fileName, {}, filter, {}, 0, 0, false});
     if (AnswerPathFromQueue(XAUTO_FILE_DIALOG, answer, index)) return;
-    auto* dialog = NewPathDialog(hOwner, QString());
+    auto* dialog = NewPathDialog(hOwner, QString(), kOpenWord);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(NameFiltersFrom(filter));
     if (!fileName.isEmpty()) dialog->selectFile(fileName);
@@ -225,7 +255,7 @@ XC_API const char16_t* XC_BrowseForFolder(HWINDOW hOwner, const char16_t* pTitle
   AnswerRef answer = OpenAndWait([&](const AnswerRef& answer) {
     std::size_t index = Record({XAUTO_FOLDER_BROWSER, {}, title, {}, {}, bShowFiles ? 1 : 0, 0, false});
     if (AnswerPathFromQueue(XAUTO_FOLDER_BROWSER, answer, index)) return;
-    auto* dialog = NewPathDialog(hOwner, title);
+    auto* dialog = NewPathDialog(hOwner, title, kOkWord);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, bShowFiles == FALSE);
     OpenPathDialog(dialog, answer, index);

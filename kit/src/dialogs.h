@@ -18,6 +18,7 @@ struct DialogRecord {
   int flags = 0;
   int result = 0;
   bool answeredByQueue = false;
+  QString words;    // the texts of the dialog's own labels and buttons as shown, joined by "|"
 };
 
 // Kit thread only.

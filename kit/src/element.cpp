@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "kit_thread.h"
 #include "resources.h"
 #include "window.h"
@@ -44,6 +46,22 @@ void ElementView::mouseReleaseEvent(QMouseEvent* event) {
   element_->MouseRelease(rect().contains(event->position().toPoint()));
 }
 
+LayoutSize ParseLayoutSize(const QString& text) {
+  if (text == QLatin1String("fill")) return LayoutSize{XC_LAYOUT_SIZE_FILL, 0};
+  if (text == QLatin1String("auto")) return LayoutSize{XC_LAYOUT_SIZE_AUTO, 0};
+  if (text.endsWith(QLatin1Char('%'))) return LayoutSize{kLayoutSizeShare, 0, text.chopped(1).toDouble() / 100.0};
+  return LayoutSize{XC_LAYOUT_SIZE_FIXED, text.toInt()};
+}
+
+int ResolveLength(const LayoutSize& size, int natural, int fill, int whole) {
+  switch (size.type) {
+    case XC_LAYOUT_SIZE_FIXED: return size.pixels;
+    case XC_LAYOUT_SIZE_AUTO: return natural;
+    case kLayoutSizeShare: return static_cast<int>(std::lround(size.share * whole));
+    default: return fill;
+  }
+}
+
 Element::Element(int type, Window* window, Element* parent)
     : KitObject(type),
       window_(window),
@@ -58,17 +76,12 @@ Element::~Element() = default;
 void Element::ForgetChild(Element* child) { std::erase(children_, child); }
 
 bool Element::ApplyAttribute(const QString& name, const QString& value) {
-  auto size = [](const QString& text) {
-    if (text == QLatin1String("fill")) return LayoutSize{XC_LAYOUT_SIZE_FILL, 0};
-    if (text == QLatin1String("auto")) return LayoutSize{XC_LAYOUT_SIZE_AUTO, 0};
-    return LayoutSize{XC_LAYOUT_SIZE_FIXED, text.toInt()};
-  };
   if (name == QLatin1String("id")) {
     id = value.toInt();
   } else if (name == QLatin1String("width")) {
-    width = size(value);
+    width = ParseLayoutSize(value);
   } else if (name == QLatin1String("height")) {
-    height = size(value);
+    height = ParseLayoutSize(value);
   } else if (name == QLatin1String("flow")) {
     flow = value == QLatin1String("horizontal") ? Flow::Horizontal
            : value == QLatin1String("none")     ? Flow::None
@@ -84,9 +97,9 @@ bool Element::ApplyAttribute(const QString& name, const QString& value) {
   } else if (name == QLatin1String("spacing")) {
     spacing = value.toInt();
   } else if (name == QLatin1String("x")) {
-    position.setX(value.toInt());
+    x = ParseLayoutSize(value);
   } else if (name == QLatin1String("y")) {
-    position.setY(value.toInt());
+    y = ParseLayoutSize(value);
   } else if (name == QLatin1String("visible")) {
     SetShown(value != QLatin1String("false"));
   } else if (name == QLatin1String("caption")) {
@@ -115,12 +128,11 @@ void Element::AdjustLayout() {
   for (Element* child : children_) {
     if (child->shown_) placed.push_back(child);
   }
-  // Along the flow, fixed and natural sizes are taken first and the fill elements share what is left equally.
-  auto extent = [](const LayoutSize& size, int natural, int fill) {
-    return size.type == XC_LAYOUT_SIZE_FIXED ? size.pixels : size.type == XC_LAYOUT_SIZE_AUTO ? natural : fill;
-  };
+  // Along the flow, fixed, natural and percentage sizes are taken first and the fill elements share what is left
+  // equally. Percentages are of the parent's whole area along or across the flow.
   const bool horizontal = flow == Flow::Horizontal;
   const int mainLength = horizontal ? area.width() : area.height();
+  const int crossLength = horizontal ? area.height() : area.width();
   int taken = spacing * std::max<int>(0, static_cast<int>(placed.size()) - 1);
   int fillers = 0;
   for (Element* child : placed) {
@@ -129,7 +141,7 @@ void Element::AdjustLayout() {
     if (along.type == XC_LAYOUT_SIZE_FILL) {
       ++fillers;
     } else {
-      taken += extent(along, horizontal ? natural.width() : natural.height(), 0);
+      taken += ResolveLength(along, horizontal ? natural.width() : natural.height(), 0, mainLength);
     }
   }
   const int share = fillers > 0 ? std::max(0, mainLength - taken) / fillers : 0;
@@ -138,16 +150,17 @@ void Element::AdjustLayout() {
     QSize natural = child->NaturalSize();
     QRect geometry;
     if (flow == Flow::None) {
-      geometry = QRect(area.topLeft() + child->position,
-                       QSize(extent(child->width, natural.width(), area.width() - child->position.x()),
-                             extent(child->height, natural.height(), area.height() - child->position.y())));
+      const QPoint at(ResolveLength(child->x, 0, 0, area.width()), ResolveLength(child->y, 0, 0, area.height()));
+      geometry = QRect(area.topLeft() + at,
+                       QSize(ResolveLength(child->width, natural.width(), area.width() - at.x(), area.width()),
+                             ResolveLength(child->height, natural.height(), area.height() - at.y(), area.height())));
     } else if (horizontal) {
-      int w = extent(child->width, natural.width(), share);
-      geometry = QRect(cursor, area.top(), w, extent(child->height, natural.height(), area.height()));
+      int w = ResolveLength(child->width, natural.width(), share, mainLength);
+      geometry = QRect(cursor, area.top(), w, ResolveLength(child->height, natural.height(), crossLength, crossLength));
       cursor += w + spacing;
     } else {
-      int h = extent(child->height, natural.height(), share);
-      geometry = QRect(area.left(), cursor, extent(child->width, natural.width(), area.width()), h);
+      int h = ResolveLength(child->height, natural.height(), share, mainLength);
+      geometry = QRect(area.left(), cursor, ResolveLength(child->width, natural.width(), crossLength, crossLength), h);
       cursor += h + spacing;
     }
     child->view_->setGeometry(geometry);

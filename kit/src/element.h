@@ -23,10 +23,19 @@ namespace zuvola::kit {
 class Window;
 class Element;
 
+// A layout length: one of the interface's size types, or a share of the parent's area that layouts give as a
+// percentage ("18.3%"), so that an element keeps its place over a picture stretched across its parent.
+constexpr int kLayoutSizeShare = 100;
 struct LayoutSize {
   int type = XC_LAYOUT_SIZE_FILL;
   int pixels = 0;
+  double share = 0;  // for kLayoutSizeShare: the part of the parent's length, 0 to 1
 };
+
+// "fill", "auto", "N%" or a number of pixels.
+LayoutSize ParseLayoutSize(const QString& text);
+// The pixels a length takes: fixed, natural, the fill share, or its share of the parent's whole length.
+int ResolveLength(const LayoutSize& size, int natural, int fill, int whole);
 
 enum class Flow { None, Horizontal, Vertical };
 
@@ -78,7 +87,8 @@ class Element : public KitObject, public EventTarget {
   Flow flow = Flow::Vertical;
   QMargins padding;
   int spacing = 0;
-  QPoint position;              // used when the parent's flow is None
+  // The place inside a parent whose flow is None: pixels, or shares of the parent's area.
+  LayoutSize x{XC_LAYOUT_SIZE_FIXED, 0}, y{XC_LAYOUT_SIZE_FIXED, 0};
   bool dragsWindow = false;     // a caption area: dragging it moves the window
   BackgroundManager& background() { return background_; }
   bool backgroundTransparent = false;
@@ -119,6 +129,8 @@ class Element : public KitObject, public EventTarget {
 
   // Read by the automation: the element's text, or "".
   virtual QString Text() const { return QString(); }
+  // The text as drawn, which a text shape may shorten to its width.
+  virtual QString ShownText() const { return Text(); }
 
   // The paint handler's recording for the element; accepts a finished recording from the owner thread.
   void CommitRecording(DrawRecording* recording, bool handled);

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QObject>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QTranslator>
 
 #include <atomic>
 #include <cstdlib>
@@ -73,6 +76,21 @@ void UseChineseCapableFont() {
   }
 }
 
+// Every text of the programs is Chinese, so Qt's own dialogs (the file dialog's labels, its views and menus) speak
+// Chinese too, whatever the system's locale: Qt's translations from the system's translations folder. Without them
+// the dialogs keep Qt's English, and only the buttons that the kit names itself read Chinese.
+void SpeakChinese(QApplication& application) {
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  auto* translator = new QTranslator(&application);
+  if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 void KitMain() {
   previousHandler = qInstallMessageHandler(&FilterQtMessages);
   ChooseOffscreenWithoutDisplay();
@@ -83,6 +101,7 @@ void KitMain() {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     UseChineseCapableFont();
+    SpeakChinese(application);
     auto* ownContext = new QObject();
     {
       std::lock_guard lock(stateMutex);

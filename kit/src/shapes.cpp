@@ -8,6 +8,7 @@
 #include "layout_kinds.h"
 #include "resources.h"
 #include "text.h"
+#include "text_elide.h"
 #include "window.h"
 
 namespace zuvola::kit {
@@ -41,6 +42,9 @@ class ShapeText : public Element {
                    horizontal;
     } else if (name == QLatin1String("wrap")) {
       wrap_ = value == QLatin1String("true");
+    } else if (name == QLatin1String("tooltip")) {
+      ownToolTip_ = value;
+      return Element::ApplyAttribute(name, value);
     } else {
       return Element::ApplyAttribute(name, value);
     }
@@ -58,10 +62,19 @@ class ShapeText : public Element {
   void PaintContent(QPainter& painter) override {
     painter.setFont(font_.value_or(view()->font()));
     painter.setPen(color_.value_or(QColor(Qt::black)));
-    painter.drawText(view()->rect(), static_cast<int>(alignment_) | (wrap_ ? Qt::TextWordWrap : 0), text_);
+    const QString shown = ShownText();
+    painter.drawText(view()->rect(), static_cast<int>(alignment_) | (wrap_ ? Qt::TextWordWrap : 0), shown);
+    // A shortened text shows whole in the tool tip, which follows the text as last drawn.
+    const QString toolTip = shown != text_ ? text_ : ownToolTip_;
+    if (view()->toolTip() != toolTip) view()->setToolTip(toolTip);
   }
 
   QString Text() const override { return text_; }
+  // A one-line text that does not fit its width ends in "…"; a wrapped text is drawn as it is.
+  QString ShownText() const override {
+    if (wrap_) return text_;
+    return ElideToWidth(text_, QFontMetrics(font_.value_or(view()->font())), view()->width());
+  }
   void SetText(const QString& text) {
     text_ = text;
     view()->update();
@@ -73,6 +86,7 @@ class ShapeText : public Element {
   std::optional<QFont> font_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
   bool wrap_ = false;
+  QString ownToolTip_;  // the layout's tool tip, shown while the text fits
 };
 
 class ShapePicture : public Element {

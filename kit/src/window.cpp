@@ -32,6 +32,12 @@ void WindowView::paintEvent(QPaintEvent*) { window_->NotePainted(); }
 
 void WindowView::resizeEvent(QResizeEvent*) { window_->AdjustLayout(); }
 
+// Maximised or restored, the window lays its grips out again: a maximised window has no edges to drag.
+void WindowView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) window_->AdjustLayout();
+  QWidget::changeEvent(event);
+}
+
 void WindowView::closeEvent(QCloseEvent* event) {
   event->ignore();
   window_->Close();
@@ -42,6 +48,7 @@ Window::Window(std::shared_ptr<ThreadQueue> owner, QString layoutFile)
   auto client = std::make_unique<Element>(XC_ELE, this, nullptr);
   client_ = client.get();
   elements_.push_back(std::move(client));
+  edges_ = std::make_unique<WindowEdges>(view_);
   view_->resize(400, 300);
   AllWindows().push_back(this);
   owner_->windowCount.fetch_add(1);
@@ -82,6 +89,7 @@ bool Window::ApplyAttribute(const QString& name, const QString& value) {
     view_->setWindowTitle(value);
   } else if (name == QLatin1String("frameless")) {
     view_->setWindowFlag(Qt::FramelessWindowHint, value == QLatin1String("true"));
+    edges_->Update();
   } else {
     return client_->ApplyAttribute(name, value);
   }
@@ -91,6 +99,7 @@ bool Window::ApplyAttribute(const QString& name, const QString& value) {
 void Window::AdjustLayout() {
   client_->view()->setGeometry(view_->rect());
   client_->AdjustLayout();
+  edges_->Update();
 }
 
 void Window::Redraw(bool immediate) {

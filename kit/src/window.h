@@ -10,6 +10,7 @@
 #include "element.h"
 #include "events.h"
 #include "objects.h"
+#include "window_edges.h"
 
 namespace zuvola::kit {
 
@@ -23,6 +24,7 @@ class WindowView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -64,6 +66,7 @@ class Window : public KitObject, public EventTarget {
   QString layoutFile_;
   WindowView* view_;
   Element* client_;
+  std::unique_ptr<WindowEdges> edges_;  // its grips are children of the view and go with it
   std::vector<std::unique_ptr<Element>> elements_;
   bool closing_ = false;
   bool paintedEventPending_ = false;

@@ -1,6 +1,7 @@
 // The built program on a virtual X server (run under xvfb-run): the real Zuvola from its program folder, found and
 // photographed through the X server, then closed with its own close button; and the main window, which only the
-// welcome window's add-file button shows, made visible by the driver and saved through the kit.
+// welcome window's add-file button shows, made visible by the driver and saved through the kit, also once made
+// larger, and the screen with its Chinese file dialog open.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -122,6 +123,17 @@ TEST(ZuvolaOnScreen, MainWindowShowsTheChosenPageWithItsChineseTexts) {
   // The navigation's names are light glyphs on navy; the empty video page's title is dark on the light page.
   EXPECT_GT(main.Count(60, 160, 190, 400, false, 180), 200);
   EXPECT_GT(main.Count(600, 300, 800, 340, true, 90), 40);
+
+  // Resized as by a drag of its corner, the window is drawn at its new size.
+  EXPECT_EQ(run.findings["saved_resized"], "1");
+  Picture resized = Load(kPictures + "/zuvola_main_resized.png");
+  EXPECT_EQ(resized.width, 1500);
+  EXPECT_EQ(resized.height, 900);
+  EXPECT_GT(resized.colours.size(), 100u);
+  // The file dialog shows on the screen with Chinese words.
+  EXPECT_EQ(run.findings["saved_dialog"], "1");
+  EXPECT_NE(run.findings["dialog_words"].find("打开|取消"), std::string::npos) << run.findings["dialog_words"];
+  EXPECT_EQ(Load(kPictures + "/zuvola_main_file_dialog.png").width, 1600);
 }
 
 }  // namespace

@@ -235,6 +235,35 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_WaitIdle(main, 5000);
   std::string second = picturePath.substr(0, picturePath.size() - 4) + "_list.png";
   Report("saved_list", XAuto_SaveWindowPng(main, AnsiToWide(second).c_str()));
+
+  // Made larger as the user's drag of its corner would, with a name too long for its row, which ends in "…".
+  int row = XAdTree_InsertItemTextEx(VideoListAdapter, u"title",
+                                     AnsiToWide("二零二六年春节全家福旅行视频合集第一部分高清原始素材备份版本第二次剪辑导出最终确认稿件留档含花絮与幕后制作特辑.mp4").c_str(), 0, -3);
+  XAdTree_SetItemTextEx(VideoListAdapter, row, u"index", u"4");
+  XAuto_ResizeWindow(main, 1500, 900);
+  XWnd_AdjustLayout(main);
+  XWnd_RedrawWnd(main, TRUE);
+  XAuto_WaitIdle(main, 5000);
+  std::string resized = picturePath.substr(0, picturePath.size() - 4) + "_resized.png";
+  Report("saved_resized", XAuto_SaveWindowPng(main, AnsiToWide(resized).c_str()));
+
+  // The add button opens the real file dialog, in Chinese; the whole screen is photographed while it is open, and
+  // a click on it followed by the escape key closes it.
+  const int dialogs = XAuto_GetDialogCount();
+  XAuto_Click(XAuto_FindElement(main, 34));
+  WaitFor([&] { return XAuto_GetDialogCount() > dialogs; }, 20000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  std::string dialogPicture = picturePath.substr(0, picturePath.size() - 4) + "_file_dialog.png";
+  Report("saved_dialog", std::system(("import -window root '" + dialogPicture + "'").c_str()) == 0);
+  char16_t words[256] = {};
+  XAuto_GetDialogText(dialogs, XAUTO_FIELD_WORDS, words, 256);
+  Report("dialog_words", WideToAnsi(words));
+  RECT frame{};
+  XAuto_GetRect(main, &frame);
+  const std::string centre = std::to_string((frame.left + frame.right) / 2) + " " +
+                             std::to_string((frame.top + frame.bottom) / 2);
+  std::system(("xdotool mousemove " + centre + " sleep 0.1 click 1 sleep 0.2 key Escape").c_str());
+  XAuto_WaitIdle(main, 5000);
   Finish();
   XAuto_CloseWindow(main);
 }
