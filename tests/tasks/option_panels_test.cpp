@@ -459,6 +459,32 @@ TEST_F(OptionPanelTest, AnImageRowOpensWithItsPreviewValuesAndLabelAndItsControl
   EXPECT_EQ(Describe(Stored(ImageTaskList, keep.common.itemId)), Describe(keep));
 }
 
+// Every opening loads the item's picture anew. The panel opened again and again on a photograph holds the pixels of
+// the one picture it shows, not those of every opening, and the picture it shows stays on screen.
+TEST_F(OptionPanelTest, TheImagePreviewKeepsOnlyThePictureItShows) {
+  ChoosePage(2);
+  testing::ScratchFolder scratch;
+  std::string picture = scratch.path() + "/photo.png";
+  ASSERT_EQ(testing::RunProgram(ConverterPath(Converter::Magick),
+                                {"convert", "-size", "1200x900", "xc:#0000ff", "png:" + picture}),
+            0);
+  ImageItem a = FreshImage(picture);
+  Append(ImageFamily(), {&a});
+
+  OpenSettings(ImageFamily(), a.common.itemId);
+  int picturesAfterFirstOpening = XAuto_GetPictureCount();
+  for (int opening = 2; opening <= 12; ++opening) OpenSettings(ImageFamily(), a.common.itemId);
+  EXPECT_EQ(XAuto_GetPictureCount(), picturesAfterFirstOpening);
+
+  std::string png = scratch.path() + "/window.png";
+  ASSERT_TRUE(XAuto_SaveWindowPng(Main(), W(png).c_str()));
+  kit_test::Pixels pixels = kit_test::ReadPng(png);
+  ASSERT_GT(pixels.width, 0);
+  RECT preview{};
+  XAuto_GetRect(Element(41), &preview);
+  EXPECT_EQ(pixels.At((preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2), 0x0000FFu);
+}
+
 TEST_F(OptionPanelTest, APdfRowOpensWithItsModeAndQualityAndTheLabelFollowsEveryOpening) {
   ChoosePage(3);
   PdfItem a = FreshPdf("/p/a.pdf");
