@@ -51,21 +51,17 @@ void ChangeJobItem(TaskList<Item>& list, const BatchJob& job, const std::functio
   if (!done) list.UpdateFirstById(job.itemId, [&](Item& item) { change(item.common); });
 }
 
-// Shows the job's item in its row: the four cells a batch writes, the row's objects built anew (so that its bar
-// takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
-// while the kit works.
+// Shows the job's item in its row: the cells that follow the item (its check flag among them, since building the
+// row anew draws its check box from it), the row's objects built anew (so that its bar takes the new "pos"), and
+// the tree redrawn on the UI thread. The item is copied out first: no list lock is held while the kit works.
 template <typename Item>
 void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
   const ListFamily<Item>& family = members.family();
   std::optional<TaskCommon> common;
   ChangeJobItem(family.list, job, [&](TaskCommon& itemCommon) { common = itemCommon; });
   if (!common) return;
-  HXCGUI adapter = family.adapter;
   int row = common->treeItemId;
-  SetRowCell(adapter, row, u"pos", std::to_string(std::lround(common->progress)));
-  SetRowCell(adapter, row, u"state", common->statusText);
-  SetRowCell(adapter, row, u"zip", common->savedPercentText);
-  SetRowCell(adapter, row, u"outsize", common->outputSizeText);
+  ShowItemStateInRow(family.adapter, row, *common);
   XTree_RefreshItem(MainWindowElement(family.treeId), row);
   XC_CallUiThread(members.redrawTree, 0);
 }

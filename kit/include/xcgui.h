@@ -198,6 +198,8 @@ XC_API BOOL XBkM_Draw(HBKM hBkM, int nState, HDRAW hDraw, const RECT* pRect);
 XC_API HIMAGE XImage_LoadFile(const char16_t* pFileName, BOOL bStretch);
 XC_API HIMAGE XImage_LoadFileRect(const char16_t* pFileName, int x, int y, int cx, int cy);
 XC_API HIMAGE XImage_LoadMemory(const void* pBuffer, int nSize, BOOL bStretch);
+/* Releases the handle; an element that shows the picture keeps it until it shows another. */
+XC_API void XImage_Release(HIMAGE hImage);
 
 /* Rich edits. nOutlen counts char16_t units, the terminating zero included. */
 XC_API void XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(HELE hEle, BOOL bEnable);

@@ -63,6 +63,7 @@ XC_API int XAuto_GetDialogValue(int index, int field);
 
 /* Pictures and waiting. */
 XC_API BOOL XAuto_SaveWindowPng(HWINDOW hWindow, const char16_t* pFileName);
+XC_API int XAuto_GetPictureCount(void); /* pictures the kit holds now: loaded, cut or shown, and not yet let go */
 /* Waits until the kit has carried out everything posted to it and the window's thread (every thread with kit
  * messages when hWindow is 0) has an empty queue and runs no handler, or waits for its messages. */
 XC_API BOOL XAuto_WaitIdle(HWINDOW hWindow, int timeoutMilliseconds);

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 
 #include "kit_thread.h"
@@ -65,6 +66,14 @@ Image* KeepImage(PictureRef picture) {
   return KeptImages().back().get();
 }
 
+void ReleaseImage(HIMAGE handle) {
+  auto& images = KeptImages();
+  auto found = std::find_if(images.begin(), images.end(), [handle](const auto& image) {
+    return image->handle() == handle;
+  });
+  if (found != images.end()) images.erase(found);
+}
+
 void DrawBackgroundEntries(QPainter& painter, const std::vector<BackgroundEntry>& entries, const QRect& rect,
                            int state) {
   for (const auto& entry : entries) {
@@ -115,6 +124,14 @@ XC_API HIMAGE XImage_LoadMemory(const void* pBuffer, int nSize, BOOL bStretch) {
   if (pixels.isNull()) return nullptr;
   auto picture = std::make_shared<Picture>(std::move(pixels), bStretch != FALSE);
   return OnKit([&]() -> HIMAGE { return KeepImage(std::move(picture))->handle(); });
+}
+
+XC_API void XImage_Release(HIMAGE hImage) {
+  OnKit([&] { ReleaseImage(hImage); });
+}
+
+XC_API int XAuto_GetPictureCount(void) {
+  return OnKit([] { return Picture::LiveCount(); });
 }
 
 XC_API void XBkM_AddFill(HBKM hBkM, int nState, int color, unsigned char alpha) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,14 +17,21 @@ class QPainter;
 
 namespace zuvola::kit {
 
-// The pixels of a picture and how it is drawn. Shared between the picture handle and whatever shows it.
+// The pixels of a picture and how it is drawn. Shared between the picture handle and whatever shows it, and
+// released with the last of them.
 // A picture read from a file is decoded when it is first drawn, not when it is loaded: a window that loads many
 // pictures (the splash's animation frames) shows at once, and frames that are never drawn cost only their check.
 class Picture {
  public:
-  Picture(QImage pixels, bool stretch) : stretch(stretch), pixels_(std::move(pixels)) {}
+  Picture(QImage pixels, bool stretch) : stretch(stretch), pixels_(std::move(pixels)) { ++liveCount_; }
   // The pixels come from decode, run once on the first call of pixels().
-  Picture(std::function<QImage()> decode, bool stretch) : stretch(stretch), decode_(std::move(decode)) {}
+  Picture(std::function<QImage()> decode, bool stretch) : stretch(stretch), decode_(std::move(decode)) {
+    ++liveCount_;
+  }
+  ~Picture() { --liveCount_; }
+
+  // The pictures that exist now, whether decoded yet or not.
+  static int LiveCount() { return liveCount_.load(); }
 
   const QImage& pixels() const;
 
@@ -33,6 +41,7 @@ class Picture {
   mutable std::once_flag decoded_;
   mutable QImage pixels_;
   mutable std::function<QImage()> decode_;
+  static inline std::atomic<int> liveCount_{0};
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
@@ -54,8 +63,10 @@ class Image : public KitObject {
   PictureRef picture_;
 };
 
-// Every picture handle lives until the kit is reset; the Parts never release them.
+// A picture handle lives until it is released or the kit is reset. Releasing it drops the handle only: whatever
+// shows its picture keeps it for as long as it shows it.
 Image* KeepImage(PictureRef picture);
+void ReleaseImage(HIMAGE handle);
 
 struct BackgroundEntry {
   int state = XC_STATE_ENABLE;

@@ -40,6 +40,10 @@ void ShowImageSettings(const ImageItem& item) {
   const ImageSettings& settings = item.settings;
   HIMAGE preview = XImage_LoadFile(AnsiToWide(settings.sourcePath).c_str(), TRUE);
   XShapeGif_SetImage(MainWindowElement(kImagePreview), preview);
+  // The preview keeps the picture it shows; once the handle is let go, the picture and its pixels go as soon as the
+  // next opening shows another one. A photograph's pixels take tens of megabytes, and the panel is opened again
+  // and again.
+  XImage_Release(preview);
   detail::CheckChoiceButton(detail::kImageModeChoices, settings.mode);
   detail::CheckChoiceButton(detail::kImageFormatChoices, settings.format);
   XRichEdit_SetText(MainWindowElement(kImageWidthEdit), AnsiToWide(settings.resolution.width).c_str());

@@ -11,7 +11,7 @@ namespace zuvola {
 const ListFamily<VideoItem>& VideoFamily() {
   static const ListFamily<VideoItem> family{
       VideoTaskList, CurrentVideoOptions, kPageVideo, 13, 14, 35, 36, VideoListAdapter,
-      false,         false,      RefreshVideoList,
+      false,         RefreshVideoList,
       OnVideoItemSettingsClickAdapter,    OnVideoItemOpenFolderClickAdapter,
       OnVideoItemDeleteClickAdapter,      OnVideoItemCheckChangedAdapter,
       "视屏文件|*.mp4;*.avi;*.wma;*.flv;*.wmv",
@@ -26,7 +26,7 @@ const ListFamily<VideoItem>& VideoFamily() {
 const ListFamily<ImageItem>& ImageFamily() {
   static const ListFamily<ImageItem> family{
       ImageTaskList, CurrentImageOptions, kPageImage, 37, 38, 39, 40, ImageListAdapter,
-      true,          false,      RefreshImageList,
+      false,         RefreshImageList,
       OnImageItemSettingsClickAdapter,    OnImageItemOpenFolderClickAdapter,
       OnImageItemDeleteClickAdapter,      OnImageItemCheckChangedAdapter,
       "图片文件|*.jpg;*.jpeg;*.png;*.gif;*.bmp",
@@ -41,7 +41,7 @@ const ListFamily<ImageItem>& ImageFamily() {
 const ListFamily<PdfItem>& PdfFamily() {
   static const ListFamily<PdfItem> family{
       PdfTaskList, CurrentPdfOptions, kPagePdf, 49, 51, 52, 59, PdfListAdapter,
-      true,        true,     RefreshPdfList,
+      true,        RefreshPdfList,
       OnPdfItemSettingsClickAdapter,  OnPdfItemOpenFolderClickAdapter,
       OnPdfItemDeleteClickAdapter,    OnPdfItemCheckChangedAdapter,
       "PDF文件|*.pdf",

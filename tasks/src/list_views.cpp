@@ -1,5 +1,6 @@
 #include "tasks/list_views.h"
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -55,14 +56,12 @@ void RebuildView(const ListFamily<Item>& family) {
     SetRowCell(adapter, row, u"check", "567");
     SetRowCell(adapter, row, u"insize", common.inputSizeText);
     SetRowCell(adapter, row, u"inpx", common.inputPixelsText);
-    SetRowCell(adapter, row, u"outsize", "未知");
     SetRowCell(adapter, row, u"outpx", common.outputPixelsText);
-    SetRowCell(adapter, row, u"zip", "未知");
-    SetRowCell(adapter, row, u"state", common.statusText);
     SetRowCell(adapter, row, u"ID", common.itemId);
-    if (family.writesPosCell) SetRowCell(adapter, row, u"pos", "0");
     SetRowCell(adapter, row, u"index", std::to_string(position));
-    SetRowCell(adapter, row, u"isselect", std::to_string(common.checkedFlag));
+    //    A finished item keeps showing its results, and one never compressed its "未知" and an empty bar, as each
+    //    item holds them: a rebuild after a batch must not show "done" beside unknown figures.
+    ShowItemStateInRow(adapter, row, common);
     rowIds.emplace_back(common.itemId, row);
   }
   //    Each item learns its row's id. The item is looked for first at the position it had in the copy, so a list of
@@ -140,6 +139,18 @@ int OnItemTemplateCreated(const ListFamily<Item>& family, void* record) {
 
 void SetRowCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text) {
   XAdTree_SetItemTextEx(adapter, row, key, AnsiToWide(text).c_str());
+}
+
+void ShowItemStateInRow(HXCGUI adapter, int row, const TaskCommon& common) {
+  SetRowCell(adapter, row, u"pos", std::to_string(std::lround(common.progress)));
+  SetRowCell(adapter, row, u"state", common.statusText);
+  SetRowCell(adapter, row, u"zip", common.savedPercentText);
+  SetRowCell(adapter, row, u"outsize", common.outputSizeText);
+  ShowCheckInRow(adapter, row, common.checkedFlag);
+}
+
+void ShowCheckInRow(HXCGUI adapter, int row, int checkedFlag) {
+  SetRowCell(adapter, row, u"isselect", std::to_string(checkedFlag));
 }
 
 void RefreshVideoList() { RebuildView(VideoFamily()); }

@@ -43,7 +43,8 @@ void DeleteItem(const ListFamily<Item>& family, HELE button) {
 
 template <typename Item>
 void StoreRowCheck(const ListFamily<Item>& family, HELE button, BOOL checked) {
-  std::string id = FindRowItemId(MainWindowElement(family.treeId), button);
+  HELE tree = MainWindowElement(family.treeId);
+  std::string id = FindRowItemId(tree, button);
   // The flag is set in the list item under its lock, and the working copy then becomes a copy of that item: the
   // panel's next change goes to the item whose check box changed, and no value a batch wrote meanwhile is lost.
   Item changed;
@@ -51,7 +52,11 @@ void StoreRowCheck(const ListFamily<Item>& family, HELE button, BOOL checked) {
     item.common.checkedFlag = checked == 1 ? 1 : 0;
     changed = item;
   });
-  if (found) family.currentOptions.Load(changed);
+  if (!found) return;
+  family.currentOptions.Load(changed);
+  // The box is drawn again from the row's "isselect" cell each time the row is built anew (a batch's refresh,
+  // scrolling it back into view), so the cell takes the flag too: the box keeps showing what the batch will read.
+  ShowCheckInRow(family.adapter, XTree_GetItemIDFromHXCGUI(tree, button), changed.common.checkedFlag);
 }
 
 template <typename Item>

@@ -335,6 +335,67 @@ TEST_F(BatchTest, ABatchNeverWritesOverAFileOfTheUsersThatHasTheOutputsName) {
   }
 }
 
+// A rebuild of the list after a batch (a row's delete, select-all) shows every other row with the results its item
+// holds, as the batch left them.
+TEST_F(BatchTest, RebuildingTheListAfterABatchKeepsEveryRowsResults) {
+  constexpr int kSelectAllCheck = 93;
+  ChoosePage(3);
+  std::vector<PdfItem> items;
+  for (const char* name : {"a.pdf", "b 乙.pdf", "c.pdf"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / name, testing::ImagePdf(300, 300)));
+    items.push_back(NewItem(scratch / name, NewPdfItem));
+  }
+  AppendItems(PdfFamily(), items);
+  PressStart();
+  WaitForBatchEnd();
+
+  auto expectFinishedRows = [&] {
+    ASSERT_EQ(PdfTaskList.Count(), 2);
+    for (int position : {1, 2}) {
+      PdfItem item = *PdfTaskList.ItemAt(position);
+      ExpectRow(PdfFamily(), position, "100", "压缩完成", SavedOf(item.settings.sourcePath, item.settings.outputPath),
+                SizeOf(item.settings.outputPath));
+    }
+  };
+  ClickRowObject(Tree(PdfFamily().treeId), PdfTaskList.ItemAt(2)->common.treeItemId, kRowDeleteButton);
+  expectFinishedRows();
+  XAuto_SetCheck(Element(kSelectAllCheck), TRUE);
+  WaitIdle();
+  expectFinishedRows();
+}
+
+// A checked row's box still shows its check after the batch refreshed the row, so the user can take the check
+// away; the row then keeps its own settings at the next batch, whatever another row's panel was set to.
+TEST_F(BatchTest, ARowsCheckBoxShowsItsFlagAfterABatchAndAnUncheckedRowKeepsItsOwnSettings) {
+  constexpr int kImageWidthEdit = 56;
+  constexpr int kImageHeightEdit = 57;
+  ASSERT_TRUE(MakePicture(scratch / "a.png"));
+  ASSERT_TRUE(MakePicture(scratch / "b.png"));
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(scratch / "a.png", NewImageItem), NewItem(scratch / "b.png", NewImageItem)});
+  HELE tree = Tree(ImageFamily().treeId);
+  auto rowOf = [](int position) { return ImageTaskList.ItemAt(position)->common.treeItemId; };
+
+  ClickRowObject(tree, rowOf(1), kRowCheckButton);
+  PressStart();
+  WaitForBatchEnd();
+  EXPECT_TRUE(XAuto_IsChecked(static_cast<HELE>(RowObject(tree, rowOf(1), kRowCheckButton))));
+
+  ClickRowObject(tree, rowOf(1), kRowCheckButton);
+  EXPECT_EQ(ImageTaskList.ItemAt(1)->common.checkedFlag, 0);
+  ClickRowObject(tree, rowOf(2), kRowSettingsButton);
+  XAuto_TypeText(Element(kImageWidthEdit), u"100");
+  XAuto_TypeText(Element(kImageHeightEdit), u"75");
+  WaitIdle();
+  PressStart();
+  WaitForBatchEnd();
+
+  ImageItem first = *ImageTaskList.ItemAt(1);
+  EXPECT_EQ(first.settings.resolution.width + "x" + first.settings.resolution.height, "720x480");
+  EXPECT_EQ(first.common.outputPixelsText, "640X480");
+  EXPECT_EQ(ImageTaskList.ItemAt(2)->common.outputPixelsText, "100X75");
+}
+
 TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {
   ChoosePage(4);
   XAuto_Click(Element(kStartButton));

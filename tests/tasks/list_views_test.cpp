@@ -15,13 +15,23 @@ Item NewItem(const std::string& name, int checked) {
   item.common.inputSizeText = "1.5 MB";
   item.common.inputPixelsText = "640X480";
   item.common.outputPixelsText = "720X480";
-  // A finished batch's values: the rebuild shows none of them.
+  item.common.outputSizeText = "未知";
+  item.common.savedPercentText = "未知";
+  item.common.statusText = "等待压缩";
+  item.common.itemId = NewItemId();
+  item.common.checkedFlag = checked;
+  return item;
+}
+
+// An item as a finished batch leaves it.
+template <typename Item>
+Item FinishedItem(const std::string& name, int checked) {
+  Item item = NewItem<Item>(name, checked);
+  item.common.outputPixelsText = "640X426";
   item.common.outputSizeText = "700 KB";
   item.common.savedPercentText = "53%";
   item.common.progress = 100;
   item.common.statusText = "任务完成";
-  item.common.itemId = NewItemId();
-  item.common.checkedFlag = checked;
   return item;
 }
 
@@ -33,11 +43,13 @@ class ListViewTest : public MainWindowFixture {
   }
 
   // Every cell of the family's view, row by row, as "key=value" texts; and the checks of the rows on screen.
+  // The first item was finished by a batch and is checked, the second was never compressed: each row shows what its
+  // item holds.
   template <typename Item>
-  void ExpectRebuiltRows(const ListFamily<Item>& family, int navigationItem, const char* expectedPos) {
+  void ExpectRebuiltRows(const ListFamily<Item>& family, int navigationItem) {
     SCOPED_TRACE(family.pageName);
     ChoosePage(navigationItem);
-    std::vector<Item> items = {NewItem<Item>("甲 a.mp4", 1), NewItem<Item>("b.mp4", 0)};
+    std::vector<Item> items = {FinishedItem<Item>("甲 a.mp4", 1), NewItem<Item>("b.mp4", 0)};
     AppendItems(family, items);
 
     std::vector<Item> stored = family.list.Snapshot();
@@ -47,22 +59,23 @@ class ListViewTest : public MainWindowFixture {
     ASSERT_EQ(rows.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       int row = rows[i];
+      bool finished = i == 0;
       EXPECT_EQ(stored[i].common.treeItemId, row);
       EXPECT_EQ(Cell(family.adapter, row, u"title"), items[i].common.displayName);
       EXPECT_EQ(Cell(family.adapter, row, u"check"), "567");
       EXPECT_EQ(Cell(family.adapter, row, u"insize"), "1.5 MB");
       EXPECT_EQ(Cell(family.adapter, row, u"inpx"), "640X480");
-      EXPECT_EQ(Cell(family.adapter, row, u"outsize"), "未知");
-      EXPECT_EQ(Cell(family.adapter, row, u"outpx"), "720X480");
-      EXPECT_EQ(Cell(family.adapter, row, u"zip"), "未知");
-      EXPECT_EQ(Cell(family.adapter, row, u"state"), "任务完成");
+      EXPECT_EQ(Cell(family.adapter, row, u"outsize"), finished ? "700 KB" : "未知");
+      EXPECT_EQ(Cell(family.adapter, row, u"outpx"), finished ? "640X426" : "720X480");
+      EXPECT_EQ(Cell(family.adapter, row, u"zip"), finished ? "53%" : "未知");
+      EXPECT_EQ(Cell(family.adapter, row, u"state"), finished ? "任务完成" : "等待压缩");
       EXPECT_EQ(Cell(family.adapter, row, u"ID"), items[i].common.itemId);
-      EXPECT_EQ(Cell(family.adapter, row, u"pos"), expectedPos);
+      EXPECT_EQ(Cell(family.adapter, row, u"pos"), finished ? "100" : "0");
       EXPECT_EQ(Cell(family.adapter, row, u"index"), std::to_string(i + 1));
-      EXPECT_EQ(Cell(family.adapter, row, u"isselect"), i == 0 ? "1" : "0");
-      // The row-created handler: the check box follows "isselect", the bar starts at 0.
-      EXPECT_EQ(XAuto_IsChecked(static_cast<HELE>(RowObject(tree, row, kRowCheckButton))), i == 0 ? TRUE : FALSE);
-      EXPECT_EQ(XAuto_GetPos(static_cast<HELE>(RowObject(tree, row, kRowProgressBar))), 0);
+      EXPECT_EQ(Cell(family.adapter, row, u"isselect"), finished ? "1" : "0");
+      // The row-created handler: the check box follows "isselect", the bar "pos".
+      EXPECT_EQ(XAuto_IsChecked(static_cast<HELE>(RowObject(tree, row, kRowCheckButton))), finished ? TRUE : FALSE);
+      EXPECT_EQ(XAuto_GetPos(static_cast<HELE>(RowObject(tree, row, kRowProgressBar))), finished ? 100 : 0);
       // The lookup every row handler uses finds the item's id from any of the row's buttons.
       std::string found;
       OnMainThread([&] { found = FindRowItemId(tree, RowObject(tree, row, kRowDeleteButton)); });
@@ -71,10 +84,10 @@ class ListViewTest : public MainWindowFixture {
   }
 };
 
-TEST_F(ListViewTest, ARebuildWritesEveryCellAndTheBuiltRowsShowTheirCheckAndBar) {
-  ExpectRebuiltRows(VideoFamily(), 1, "");
-  ExpectRebuiltRows(ImageFamily(), 2, "0");
-  ExpectRebuiltRows(PdfFamily(), 3, "0");
+TEST_F(ListViewTest, ARebuildWritesEveryCellFromItsItemAndTheBuiltRowsShowTheirCheckAndBar) {
+  ExpectRebuiltRows(VideoFamily(), 1);
+  ExpectRebuiltRows(ImageFamily(), 2);
+  ExpectRebuiltRows(PdfFamily(), 3);
 }
 
 TEST_F(ListViewTest, ARebuildReplacesEveryRowAndAnEmptyListLeavesNone) {

@@ -246,6 +246,24 @@ class OptionPanelTest : public MainWindowFixture {
     ShowMain();
   }
 
+  // A picture of one colour, as ImageMagick makes it.
+  static bool MakeOneColourPicture(const std::string& path, const std::string& size, const std::string& colour) {
+    return testing::RunProgram(ConverterPath(Converter::Magick),
+                               {"convert", "-size", size, "xc:" + colour, "png:" + path}) == 0;
+  }
+
+  // The colour at the centre of the image panel's preview, as the window shows it now; its picture is saved in
+  // folder.
+  std::uint32_t PreviewCentreColour(const testing::ScratchFolder& folder) {
+    std::string png = folder / "window.png";
+    EXPECT_TRUE(XAuto_SaveWindowPng(Main(), W(png).c_str()));
+    kit_test::Pixels pixels = kit_test::ReadPng(png);
+    RECT preview{};
+    XAuto_GetRect(Element(41), &preview);
+    if (pixels.width == 0) return 0;
+    return pixels.At((preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2);
+  }
+
   // Clicks the settings button of the row that shows the item.
   template <typename Item>
   void OpenSettings(const ListFamily<Item>& family, const std::string& itemId) {
@@ -390,10 +408,8 @@ TEST_F(OptionPanelTest, VideoChangesWithoutTheOpenedItemInTheListReachNoItem) {
 TEST_F(OptionPanelTest, AnImageRowOpensWithItsPreviewValuesAndLabelAndItsControlsStoreIntoIt) {
   ChoosePage(2);
   testing::ScratchFolder scratch;
-  std::string picture = scratch.path() + "/红 a.png";
-  ASSERT_EQ(testing::RunProgram(ConverterPath(Converter::Magick),
-                                {"convert", "-size", "64x64", "xc:#ff0000", "png:" + picture}),
-            0);
+  std::string picture = scratch / "红 a.png";
+  ASSERT_TRUE(MakeOneColourPicture(picture, "64x64", "#ff0000"));
   ImageItem a = FreshImage(picture);
   ImageItem gone = FreshImage(scratch.path() + "/gone.png");
   gone.settings.mode = "清晰优先";
@@ -425,13 +441,7 @@ TEST_F(OptionPanelTest, AnImageRowOpensWithItsPreviewValuesAndLabelAndItsControl
   EXPECT_EQ(Text(56) + "x" + Text(57), "720x480");
   EXPECT_EQ(XAuto_GetPos(Element(58)), 75);
   EXPECT_EQ(Text(46), "75%");
-  std::string png = scratch.path() + "/window.png";
-  ASSERT_TRUE(XAuto_SaveWindowPng(Main(), W(png).c_str()));
-  kit_test::Pixels pixels = kit_test::ReadPng(png);
-  ASSERT_GT(pixels.width, 0);
-  RECT preview{};
-  XAuto_GetRect(Element(41), &preview);
-  EXPECT_EQ(pixels.At((preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2), 0xFF0000u);
+  EXPECT_EQ(PreviewCentreColour(scratch), 0xFF0000u);
 
   // The edits store their whole text as typed, the slider its position with the label following it.
   Type(56, "");
@@ -457,6 +467,23 @@ TEST_F(OptionPanelTest, AnImageRowOpensWithItsPreviewValuesAndLabelAndItsControl
   EXPECT_EQ(Text(46), "20%");
   EXPECT_EQ(Describe(Stored(ImageTaskList, gone.common.itemId)), Describe(gone));
   EXPECT_EQ(Describe(Stored(ImageTaskList, keep.common.itemId)), Describe(keep));
+}
+
+// Every opening loads the item's picture anew. The panel opened again and again on a photograph holds the pixels of
+// the one picture it shows, not those of every opening, and the picture it shows stays on screen.
+TEST_F(OptionPanelTest, TheImagePreviewKeepsOnlyThePictureItShows) {
+  ChoosePage(2);
+  testing::ScratchFolder scratch;
+  std::string picture = scratch / "photo.png";
+  ASSERT_TRUE(MakeOneColourPicture(picture, "1200x900", "#0000ff"));
+  ImageItem a = FreshImage(picture);
+  Append(ImageFamily(), {&a});
+
+  OpenSettings(ImageFamily(), a.common.itemId);
+  int picturesAfterFirstOpening = XAuto_GetPictureCount();
+  for (int opening = 2; opening <= 12; ++opening) OpenSettings(ImageFamily(), a.common.itemId);
+  EXPECT_EQ(XAuto_GetPictureCount(), picturesAfterFirstOpening);
+  EXPECT_EQ(PreviewCentreColour(scratch), 0x0000FFu);
 }
 
 TEST_F(OptionPanelTest, APdfRowOpensWithItsModeAndQualityAndTheLabelFollowsEveryOpening) {

@@ -86,11 +86,21 @@ TEST_F(RowActionsTest, ARowsCheckBoxStoresItsStateAndMakesItsItemThePanelsItem) 
   CurrentImageOptions.Load(*ImageTaskList.ItemAt(1));  // item A is open in the panel
   std::vector<int> rows = RowsOnScreen(Tree(37));
 
+  // The box, drawn again from "isselect" whenever its row is built anew (a batch refreshes it), keeps showing the
+  // item's flag.
+  auto boxAfterRowBuiltAgain = [&] {
+    XTree_RefreshItem(Tree(37), rows[1]);
+    WaitIdle();
+    return XAuto_IsChecked(static_cast<HELE>(RowObject(Tree(37), rows[1], kRowCheckButton)));
+  };
+
   ClickRowObject(Tree(37), rows[1], kRowCheckButton);
   EXPECT_EQ(ImageTaskList.ItemAt(2)->common.checkedFlag, 1);
   EXPECT_EQ(ImageTaskList.ItemAt(1)->common.checkedFlag, 0);
   EXPECT_EQ(CurrentImageOptions.Get().common.itemId, b.common.itemId);
   EXPECT_EQ(CurrentImageOptions.Get().common.checkedFlag, 1);
+  EXPECT_EQ(Cell(ImageListAdapter, rows[1], u"isselect"), "1");
+  EXPECT_TRUE(boxAfterRowBuiltAgain());
 
   // The panel's next change now goes to B.
   CurrentImageOptions.ChangeAndWriteBack(ImageTaskList, [](ImageItem& item) { item.settings.mode = "清晰优先"; });
@@ -100,6 +110,8 @@ TEST_F(RowActionsTest, ARowsCheckBoxStoresItsStateAndMakesItsItemThePanelsItem) 
   ClickRowObject(Tree(37), rows[1], kRowCheckButton);
   EXPECT_EQ(ImageTaskList.ItemAt(2)->common.checkedFlag, 0);
   EXPECT_EQ(CurrentImageOptions.Get().common.checkedFlag, 0);
+  EXPECT_EQ(Cell(ImageListAdapter, rows[1], u"isselect"), "0");
+  EXPECT_FALSE(boxAfterRowBuiltAgain());
 }
 
 TEST_F(RowActionsTest, SelectAllActsOnTheListOfTheCurrentPageNameOnly) {

@@ -26,7 +26,6 @@ struct ListFamily {
   int emptyViewId;
   int listAreaId;
   std::atomic<HXCGUI>& adapter;
-  bool writesPosCell;            // the rebuild writes "pos" "0" (image and PDF)
   bool storesRowIdWhenBuilt;     // the row-created handler also stores the row id into treeItemId (PDF)
   void (*refresh)();             // the list's rebuild
   // The adapters bound to a row's objects each time the row is built.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tasks/task_records.h"
 #include "xcgui.h"
 
 namespace zuvola {
@@ -24,6 +25,15 @@ void RefreshPdfList();
 
 // Writes one cell of a row in a list view's adapter.
 void SetRowCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text);
+
+// Writes the cells of a row that follow its item as a batch and the user change it: the progress ("pos"), the
+// status, the saved percentage, the output size and the check flag ("isselect"). The rebuild and a batch's refresh of
+// a row both write them through here, so a row shows what its item holds however it was last written, and its check
+// box, drawn from "isselect" whenever the row is built again, shows the flag that the next batch reads.
+void ShowItemStateInRow(HXCGUI adapter, int row, const TaskCommon& common);
+
+// Writes a row's "isselect" cell from a check flag.
+void ShowCheckInRow(HXCGUI adapter, int row, int checkedFlag);
 
 // The item id that the row holding object shows in its id text: the key by which a row handler finds its item in
 // the list. "" when the object belongs to no row of the tree.
