@@ -5,6 +5,7 @@
 
 #include "common/text_helpers.h"
 #include "main_window_fixture.h"
+#include "tasks/detail/option_panel.h"
 #include "tasks/row_actions.h"
 
 namespace zuvola::tasks_test {
@@ -112,6 +113,27 @@ TEST_F(RowActionsTest, ARowsCheckBoxStoresItsStateAndMakesItsItemThePanelsItem) 
   EXPECT_EQ(CurrentImageOptions.Get().common.checkedFlag, 0);
   EXPECT_EQ(Cell(ImageListAdapter, rows[1], u"isselect"), "0");
   EXPECT_FALSE(boxAfterRowBuiltAgain());
+}
+
+// The panel's write-back copies its item's check flag from the working copy, which may predate a select-all; the
+// row's box then shows the flag the item was given, not the select-all's.
+TEST_F(RowActionsTest, APanelChangeAfterSelectAllShowsTheFlagItWroteInTheRowsBox) {
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem<ImageItem>("a.png"), NewItem<ImageItem>("b.png")});
+  CurrentImageOptions.Load(*ImageTaskList.ItemAt(1));  // item A is open in the panel, unchecked
+  XAuto_SetCheck(Element(93), TRUE);
+  WaitIdle();
+  auto box = [&](int position) {
+    return XAuto_IsChecked(
+        static_cast<HELE>(RowObject(Tree(37), ImageTaskList.ItemAt(position)->common.treeItemId, kRowCheckButton)));
+  };
+  ASSERT_TRUE(box(1));
+
+  detail::StoreSetting<ImageItem, std::string>(ImageFamily(), &ImageSettings::mode, "清晰优先");
+  WaitIdle();
+  EXPECT_EQ(ImageTaskList.ItemAt(1)->common.checkedFlag, 0);
+  EXPECT_FALSE(box(1));
+  EXPECT_TRUE(box(2));
 }
 
 TEST_F(RowActionsTest, SelectAllActsOnTheListOfTheCurrentPageNameOnly) {

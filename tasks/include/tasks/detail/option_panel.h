@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,10 +25,21 @@ using SettingsOf = decltype(Item::settings);
 
 // The write-back: change the working copy, then copy it over the first list item with the working copy's itemId,
 // which keeps its row id and what a batch wrote into it. When no item has that id (nothing opened yet, or the
-// opened item has left the list) the change stays in the working copy. Nothing is redrawn.
+// opened item has left the list) the change stays in the working copy.
+//
+// The working copy's check flag goes over the item too, and it may be older than the item's (a select-all since
+// the panel was opened). The row's check box then shows the flag the item now has, so that what the box shows is
+// what the next batch reads (its row is built anew, which draws the box from "isselect"); otherwise nothing is
+// redrawn.
 template <typename Item>
 void WriteBack(const ListFamily<Item>& family, const std::function<void(Item&)>& store) {
-  family.currentOptions.ChangeAndWriteBack(family.list, store);
+  bool checkChanged = false;
+  if (!family.currentOptions.ChangeAndWriteBack(family.list, store, &checkChanged) || !checkChanged) return;
+  // The row id is the item's own: the working copy's may predate a rebuild of the view.
+  std::optional<Item> written = family.list.ItemAt(family.list.FindById(family.currentOptions.Get().common.itemId));
+  if (!written) return;
+  ShowCheckInRow(family.adapter, written->common.treeItemId, written->common.checkedFlag);
+  XTree_RefreshItem(MainWindowElement(family.treeId), written->common.treeItemId);
 }
 
 // The write-back of one settings field.
