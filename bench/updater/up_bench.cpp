@@ -88,8 +88,8 @@ void BM_ScanWithDigestsAgainstMd5sum(benchmark::State& state) {
 }
 
 // The middle value of a set of ratios (the mean of the two middle ones for an even count).
+// values must not be empty.
 double MedianOf(std::vector<double> values) {
-  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
@@ -128,8 +128,8 @@ void BM_DownloadAgainstCurl(benchmark::State& state) {
   unlink(curlTarget.c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
   state.counters["reference_s"] = benchmark::Counter(reference, benchmark::Counter::kAvgIterations);
-  state.counters["median_ratio"] = MedianOf(ratios);
   if (!ratios.empty()) {
+    state.counters["median_ratio"] = MedianOf(ratios);
     state.counters["lowest_ratio"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["highest_ratio"] = *std::max_element(ratios.begin(), ratios.end());
   }

@@ -1,7 +1,6 @@
 #include "jobs/batch_workers.h"
 
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <thread>

@@ -17,12 +17,12 @@ constexpr int kCustomHeightEdit = 21;
 constexpr int kSameFolderCheck = 31;
 constexpr int kOutputFolderEdit = 33;
 
-
 BuilderControls ReadBuilderControls() {
   BuilderControls controls;
   controls.sameFolder = XBtn_IsCheck(MainWindowElement(kSameFolderCheck)) == TRUE;
   controls.outputFolderText = RichEditText(MainWindowElement(kOutputFolderEdit));
-  controls.customSize = {RichEditText(MainWindowElement(kCustomWidthEdit)), RichEditText(MainWindowElement(kCustomHeightEdit))};
+  controls.customSize = {RichEditText(MainWindowElement(kCustomWidthEdit)),
+                         RichEditText(MainWindowElement(kCustomHeightEdit))};
   return controls;
 }
 

@@ -62,13 +62,18 @@ void RecordWrittenOutput(const std::string& path) {
 
 std::string TemporaryOutputPath(const std::string& outputPath) {
   static const char kDigits[] = "0123456789abcdef";
-  while (true) {
+  // Random names do not repeat in practice; should the system's random source fail, the attempt's number makes
+  // each try a new name, so the search always ends.
+  for (unsigned attempt = 0;; ++attempt) {
     std::uint8_t bytes[8] = {};
-    platform::RandomBytes(bytes, sizeof bytes);
     std::string token;
-    for (std::uint8_t byte : bytes) {
-      token += kDigits[byte >> 4];
-      token += kDigits[byte & 15];
+    if (platform::RandomBytes(bytes, sizeof bytes)) {
+      for (std::uint8_t byte : bytes) {
+        token += kDigits[byte >> 4];
+        token += kDigits[byte & 15];
+      }
+    } else {
+      token = std::to_string(attempt);
     }
     std::string path = WithBeforeExtension(outputPath, ".part-" + token);
     if (!NameIsTaken(path)) return path;

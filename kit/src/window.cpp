@@ -32,9 +32,10 @@ void WindowView::paintEvent(QPaintEvent*) { window_->NotePainted(); }
 
 void WindowView::resizeEvent(QResizeEvent*) { window_->AdjustLayout(); }
 
-// Maximised or restored, the window lays its grips out again: a maximised window has no edges to drag.
+// Maximised or restored, the window shows or hides its grips: a maximised window has no edges to drag. The size
+// change that comes with it lays the elements out (resizeEvent).
 void WindowView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange) window_->AdjustLayout();
+  if (event->type() == QEvent::WindowStateChange) window_->UpdateEdges();
   QWidget::changeEvent(event);
 }
 
@@ -101,6 +102,8 @@ void Window::AdjustLayout() {
   client_->AdjustLayout();
   edges_->Update();
 }
+
+void Window::UpdateEdges() { edges_->Update(); }
 
 void Window::Redraw(bool immediate) {
   for (const auto& element : elements_) element->Redraw(false);

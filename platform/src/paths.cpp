@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +70,20 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   buffer << in.rdbuf();
   if (in.bad()) return false;
   out = std::move(buffer).str();
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, std::string* reason) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (reason) *reason = written < 0 ? std::strerror(errno) : "nothing was written";
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
   return true;
 }
 

@@ -14,7 +14,6 @@
 namespace zuvola {
 namespace {
 
-
 std::string CellText(HXCGUI adapter, int row, const char16_t* key) {
   return WideToAnsi(XAdTree_GetItemTextEx(adapter, row, key));
 }

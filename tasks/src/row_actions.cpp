@@ -14,7 +14,6 @@
 namespace zuvola {
 namespace {
 
-
 std::atomic<FolderOpener> folderOpener{platform::OpenFolderInFileManager};
 
 template <typename Item>

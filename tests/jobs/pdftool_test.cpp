@@ -8,6 +8,7 @@
 
 #include "jobs/tool_quoting.h"
 #include "jobs/tool_runner.h"
+#include "pdftool/ghostscript_messages.h"
 #include "pdftool/pdf_compression.h"
 #include "pdftool_scan_samples.h"
 #include "pdftool_test_support.h"

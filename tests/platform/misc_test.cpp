@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/settings.h"

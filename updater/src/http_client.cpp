@@ -1,6 +1,7 @@
 #include "updater/http_client.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "detail/curl_common.h"

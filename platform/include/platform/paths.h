@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,9 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Writes bytes to path, creating or truncating the file; false on any failure.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Writes all size bytes to the open descriptor fd, going on after short writes and interrupted calls; false on a
+// failure, whose reason goes to reason when one is given.
+bool WriteAll(int fd, const char* data, std::size_t size, std::string* reason = nullptr);
 
 }  // namespace platform

@@ -117,9 +117,9 @@ class WorkingCopy {
   // batch's argument line, output paths and results. The shown output pixels are a batch's result for pictures and
   // PDFs and a panel's choice for videos, so they come from the working copy only when this change set them.
   // Everything else, the panel's settings and the check flag among it, comes from the working copy.
-  // When checkChanged is given, it is set to whether the write changed the item's check flag.
+  // When checkChangedRow is given and the write changed the item's check flag, it takes the item's row id.
   bool ChangeAndWriteBack(TaskList<Item>& list, const std::function<void(Item&)>& change,
-                          bool* checkChanged = nullptr) {
+                          std::optional<int>* checkChangedRow = nullptr) {
     Item copy;
     bool pixelsChanged = false;
     {
@@ -131,7 +131,9 @@ class WorkingCopy {
     }
     return list.UpdateFirstById(copy.common.itemId, [&](Item& item) {
       std::string itemPixels = item.common.outputPixelsText;
-      if (checkChanged) *checkChanged = item.common.checkedFlag != copy.common.checkedFlag;
+      if (checkChangedRow && item.common.checkedFlag != copy.common.checkedFlag) {
+        *checkChangedRow = item.common.treeItemId;
+      }
       item = KeepingBatchFields(item, std::move(copy));
       if (!pixelsChanged) item.common.outputPixelsText = std::move(itemPixels);
     });

@@ -6,21 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace zuvola::pdftool {
+#include "platform/paths.h"
 
-bool WriteAll(int fd, const char* data, std::size_t size, std::string& reason) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      reason = written < 0 ? std::strerror(errno) : "nothing was written";
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+namespace zuvola::pdftool {
 
 bool CloseChecked(int fd, std::string& reason) {
   // The descriptor is gone even when close fails, so it is never closed twice.
@@ -52,7 +40,7 @@ bool CopyFileFrom(const std::string& from, std::int64_t offset, const std::strin
       ok = false;
     }
     if (got <= 0) break;
-    ok = WriteAll(out, buffer, static_cast<std::size_t>(got), reason);
+    ok = platform::WriteAll(out, buffer, static_cast<std::size_t>(got), &reason);
   }
   close(in);
   std::string closeReason;

@@ -136,15 +136,15 @@ bool RunGhostscript(int quality, const std::string& sourceCopy, const std::strin
     messages = "找不到 Ghostscript 程序 gs";
     return false;
   }
-  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, sourceCopy, temporaryPath), folder,
-                                  GhostscriptCpuSecondsFor(pages)});
+  int cpuSeconds = GhostscriptCpuSecondsFor(pages);
+  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, sourceCopy, temporaryPath), folder, cpuSeconds});
   messages = run.output;
   if (!run.started) {
     messages = "无法启动 " + gs + "：" + std::strerror(run.error);
     return false;
   }
   if (run.exitCode == 128 + SIGXCPU || run.exitCode == 128 + SIGKILL) {
-    messages += "\nGhostscript 用完了处理器时间的上限（" + std::to_string(GhostscriptCpuSecondsFor(pages)) + " 秒）";
+    messages += "\nGhostscript 用完了处理器时间的上限（" + std::to_string(cpuSeconds) + " 秒）";
   } else if (run.exitCode != 0 && messages.empty()) {
     messages = "gs 退出码 " + std::to_string(run.exitCode);
   }

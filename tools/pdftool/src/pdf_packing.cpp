@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "pdftool/file_writing.h"
+#include "platform/paths.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -25,7 +26,7 @@ class CheckedFileOutput : public Pipeline {
   explicit CheckedFileOutput(int fd) : Pipeline("checked file output", nullptr), fd_(fd) {}
   void write(unsigned char const* data, size_t size) override {
     std::string reason;
-    if (!WriteAll(fd_, reinterpret_cast<const char*>(data), size, reason)) throw std::runtime_error(reason);
+    if (!platform::WriteAll(fd_, reinterpret_cast<const char*>(data), size, &reason)) throw std::runtime_error(reason);
   }
   void finish() override {}
 

@@ -79,19 +79,6 @@ int CreateTemporaryFile(const FolderHandle& folder, mode_t mode, std::string& na
   return -1;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Copies the bytes over the file name in folder: into a new temporary file beside it, then renamed over it, both
 // through the folder's handle. A file that replaces another takes its permission bits; a new one is executable when
 // its content is a program, else 0644 (each less the umask).
@@ -103,7 +90,7 @@ bool CopyFileOver(const std::string& bytes, const FolderHandle& folder, const st
   std::string temporary;
   int fd = CreateTemporaryFile(folder, mode, temporary);
   if (fd < 0) return false;
-  bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
+  bool written = platform::WriteAll(fd, bytes.data(), bytes.size()) &&
                  (!replaces || fchmod(fd, targetInfo.st_mode & 07777) == 0) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (!written || renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {

@@ -36,11 +36,16 @@ std::string CanonicalOrEmpty(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
-// The updater's own folder is a link, another user's or cannot be made: nothing of the updater's may go there.
-[[noreturn]] void EndForUnusableOwnFolder() {
-  std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
-               platform::TempFolder().c_str());
-  EndUpdaterProgram();
+// The updater's own folder. When it is a link, another user's or cannot be made, nothing of the updater's may go
+// there, and the updater ends.
+std::string OwnFolderOrEnd() {
+  std::string folder = GetTempDirectory();
+  if (folder.empty()) {
+    std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
+                 platform::TempFolder().c_str());
+    EndUpdaterProgram();
+  }
+  return folder;
 }
 
 }  // namespace
@@ -60,8 +65,7 @@ void EnsureSingleInstance(const std::string& name, bool showMessage, const std::
   std::string lockName = name.empty() ? Md5HexOfBytes("Zuvola updater single instance") : name;
   // The lock lives in the user's own folder: in the shared temporary folder anyone could plant a file or a link at
   // its name and so keep every updater of this user from running.
-  std::string ownFolder = GetTempDirectory();
-  if (ownFolder.empty()) EndForUnusableOwnFolder();
+  std::string ownFolder = OwnFolderOrEnd();
   std::string error;
   platform::InstanceLockResult result = platform::AcquireInstanceLock(ownFolder, lockName, error);
   if (result == platform::InstanceLockResult::kTaken) return;
@@ -152,8 +156,7 @@ int LeadingNumber(const std::string& text) {
 
 void RunUpdaterStartup(const std::vector<std::string>& args) {
   EnsureSingleInstance("veza565");
-  std::string ownFolder = GetTempDirectory();
-  if (ownFolder.empty()) EndForUnusableOwnFolder();
+  std::string ownFolder = OwnFolderOrEnd();
   DataFilePath = ownFolder + "Update/data.txt";
   std::optional<std::string> line = TakeArgumentLine(args, DataFilePath);
   if (!line) EndUpdaterProgram();

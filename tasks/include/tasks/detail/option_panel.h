@@ -33,13 +33,10 @@ using SettingsOf = decltype(Item::settings);
 // redrawn.
 template <typename Item>
 void WriteBack(const ListFamily<Item>& family, const std::function<void(Item&)>& store) {
-  bool checkChanged = false;
-  if (!family.currentOptions.ChangeAndWriteBack(family.list, store, &checkChanged) || !checkChanged) return;
-  // The row id is the item's own: the working copy's may predate a rebuild of the view.
-  std::optional<Item> written = family.list.ItemAt(family.list.FindById(family.currentOptions.Get().common.itemId));
-  if (!written) return;
-  ShowCheckInRow(family.adapter, written->common.treeItemId, written->common.checkedFlag);
-  XTree_RefreshItem(MainWindowElement(family.treeId), written->common.treeItemId);
+  std::optional<int> row;  // the item's own row id: the working copy's may predate a rebuild of the view
+  if (!family.currentOptions.ChangeAndWriteBack(family.list, store, &row) || !row) return;
+  ShowCheckInRow(family.adapter, *row, family.currentOptions.Get().common.checkedFlag);
+  XTree_RefreshItem(MainWindowElement(family.treeId), *row);
 }
 
 // The write-back of one settings field.

@@ -1,14 +1,10 @@
 // Writing files so that every failure is seen: a full disk must never pass for a written file.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace zuvola::pdftool {
-
-// Writes all the bytes to the descriptor, going on after partial writes; false with the reason when a write fails.
-bool WriteAll(int fd, const char* data, std::size_t size, std::string& reason);
 
 // Closes the descriptor; false with the reason when the system reports a failure of the writes that close finishes.
 bool CloseChecked(int fd, std::string& reason);

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "pdftool/ghostscript_messages.h"
-
 namespace zuvola::pdftool {
 
 struct CompressionRequest {
