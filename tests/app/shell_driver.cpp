@@ -51,6 +51,23 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
 
 HWINDOW FindWindowNamed(const char16_t* name) { return XAuto_FindWindow(name); }
 
+// Closes the open dialog with that index as a user would: a click on it at the point given and the escape key,
+// again every second while it is open (the first escape is left out on purpose, as a key lost on its way). After a
+// few seconds the kit closes it instead, and the result is false.
+bool CloseDialogAsAUser(int index, const std::string& point) {
+  auto deadline = Clock::now() + std::chrono::seconds(12);
+  for (int attempt = 0; XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) == 1; ++attempt) {
+    if (Clock::now() > deadline) {
+      XAuto_CloseDialogs();
+      return false;
+    }
+    const std::string key = attempt == 0 ? "" : " key Escape";
+    std::system(("xdotool mousemove " + point + " sleep 0.1 click 1 sleep 0.2" + key + " 2>/dev/null").c_str());
+    WaitFor([&] { return XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) != 1; }, 1000);
+  }
+  return true;
+}
+
 HWINDOW WaitForWindow(const char16_t* name) {
   HWINDOW window = nullptr;
   WaitFor([&] { return (window = FindWindowNamed(name)) != nullptr; }, 20000);
@@ -254,7 +271,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   // a click on it followed by the escape key closes it.
   const int dialogs = XAuto_GetDialogCount();
   XAuto_Click(XAuto_FindElement(main, 34));
-  WaitFor([&] { return XAuto_GetDialogCount() > dialogs; }, 20000);
+  WaitFor([&] { return XAuto_GetDialogValue(dialogs, XAUTO_FIELD_OPEN) == 1; }, 20000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   std::string dialogPicture = picturePath.substr(0, picturePath.size() - 4) + "_file_dialog.png";
   Report("saved_dialog", std::system(("import -window root '" + dialogPicture + "'").c_str()) == 0);
@@ -265,7 +282,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_GetRect(main, &frame);
   const std::string centre = std::to_string((frame.left + frame.right) / 2) + " " +
                              std::to_string((frame.top + frame.bottom) / 2);
-  std::system(("xdotool mousemove " + centre + " sleep 0.1 click 1 sleep 0.2 key Escape").c_str());
+  Report("dialog_closed_by_key", CloseDialogAsAUser(dialogs, centre));
   XAuto_WaitIdle(main, 5000);
   Finish();
   XAuto_CloseWindow(main);
