@@ -1,5 +1,7 @@
 // Dialogs on an X server (run under xvfb-run): while a file dialog, a folder browser or an owner-less message box is
 // open, a real click on another window of the program reaches no handler; once it is closed, the same click does.
+// The dialogs and boxes speak Chinese, down to the dates in the file dialog's list, whose columns show whole. Each
+// dialog is closed with real keys within seconds, or ended through the kit and the test failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
