@@ -2,6 +2,7 @@
 #include <string>
 #include <thread>
 
+#include "app/detail/start_timing.h"
 #include "app/splash_welcome.h"
 #include "common/message_pump.h"
 #include "common/shell_globals.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kSplashLogoButton = 94;
 constexpr int kLogoFrameCount = 130;
 constexpr unsigned kLogoFrameMilliseconds = 80;
-constexpr int kSplashMilliseconds = 10000;
 
 // The waiter starts at the splash's first paint only; the animation repaints the splash many times after that.
 std::atomic<bool> splashWaiterStarted{false};
@@ -45,9 +45,9 @@ int OnSplashDisplayed(BOOL*) {
 int OnSplashDisplayedAdapter(BOOL* handled) { return OnSplashDisplayed(handled); }
 
 void CloseSplashLater() {
-  WaitPumpingMessages(kSplashMilliseconds, 0);
+  WaitPumpingMessages(detail::SplashMilliseconds.load(), 0);
   XWnd_ShowWindow(SplashWindow, SW_HIDE);
-  XWnd_ShowWindow(WelcomeWindow, SW_SHOW);
+  ShowWelcomeWindowWhenBuilt();
 }
 
 }  // namespace zuvola

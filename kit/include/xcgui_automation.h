@@ -21,10 +21,16 @@ enum XAUTO_DIALOG_FIELD {
   XAUTO_FIELD_WORDS = 5,     /* the texts of a shown dialog's own labels and buttons, joined by "|": a box's buttons;
                                 a file dialog's or folder browser's "look in", file name and file type labels, then
                                 its accept and reject buttons */
+  XAUTO_FIELD_FILE_LIST = 6, /* an open file dialog's files as its list shows them now: a file's name, size, type
+                                and date joined by "|" (each whole, before its column shortens it), one file a
+                                line */
   XAUTO_FIELD_KIND = 10,
   XAUTO_FIELD_FLAGS = 11,    /* message box flags; the folder browser's show-files choice */
   XAUTO_FIELD_RESULT = 12,   /* the message box's result */
   XAUTO_FIELD_ANSWERED_BY_QUEUE = 13,
+  XAUTO_FIELD_OPEN = 14,         /* 1 while the dialog or box is on the screen, 0 once it closed */
+  XAUTO_FIELD_CUT_COLUMNS = 15,  /* an open file dialog's size, type and date columns narrower than their texts;
+                                    -1 when its detail list is not shown */
 };
 
 /* Finding things. A window is found by its layout file's name ("main.xml") or its title. */
@@ -60,6 +66,9 @@ XC_API void XAuto_QueuePathAnswer(int kind, const char16_t* pPath);
 XC_API int XAuto_GetDialogCount(void);
 XC_API int XAuto_GetDialogText(int index, int field, char16_t* pOut, int nOutLen);
 XC_API int XAuto_GetDialogValue(int index, int field);
+/* Closes every open dialog and box as its close box would (a test's way out when its keys were lost); the number
+ * closed. */
+XC_API int XAuto_CloseDialogs(void);
 
 /* Pictures and waiting. */
 XC_API BOOL XAuto_SaveWindowPng(HWINDOW hWindow, const char16_t* pFileName);

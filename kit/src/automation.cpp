@@ -218,6 +218,7 @@ XC_API int XAuto_GetDialogText(int index, int field, char16_t* pOut, int nOutLen
       case XAUTO_FIELD_FILTER: return record.filter;
       case XAUTO_FIELD_ANSWER: return record.answer;
       case XAUTO_FIELD_WORDS: return record.words;
+      case XAUTO_FIELD_FILE_LIST: return FileListTexts(record);
       default: return QString();
     }
   });
@@ -234,9 +235,15 @@ XC_API int XAuto_GetDialogValue(int index, int field) {
       case XAUTO_FIELD_FLAGS: return record.flags;
       case XAUTO_FIELD_RESULT: return record.result;
       case XAUTO_FIELD_ANSWERED_BY_QUEUE: return record.answeredByQueue ? 1 : 0;
+      case XAUTO_FIELD_OPEN: return DialogOpen(record) ? 1 : 0;
+      case XAUTO_FIELD_CUT_COLUMNS: return CutFileListColumns(record);
       default: return -1;
     }
   });
+}
+
+XC_API int XAuto_CloseDialogs(void) {
+  return OnKit([] { return CloseOpenDialogs(); });
 }
 
 XC_API BOOL XAuto_SaveWindowPng(HWINDOW hWindow, const char16_t* pFileName) {

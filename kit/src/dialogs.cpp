@@ -1,9 +1,15 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -96,6 +102,9 @@ void ShowToWholeProgram(QDialog* dialog) {
 // The kit names the buttons of its dialogs and boxes itself, in the programs' language: Qt's Chinese translations
 // may be missing on the system, and its English buttons would then stand among Chinese texts.
 const QString kOpenWord = QStringLiteral("打开");
+// The file dialog's first size at least.
+constexpr int kFileDialogWidth = 860;
+constexpr int kFileDialogHeight = 520;
 const QString kOkWord = QStringLiteral("确定");
 const QString kCancelWord = QStringLiteral("取消");
 
@@ -108,6 +117,52 @@ QString BoxButtonWord(QMessageBox::StandardButton button) {
   }
 }
 
+// The columns of the file dialog's detail list: name, size, type and date, as Qt's file model numbers them.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// Qt's file model writes a file's date in the system's locale, which is English on many systems ("15 Dec ..."),
+// while every other word of the dialog is Chinese: its lists write the date again in the kit's default locale.
+class FileListDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // The text a cell shows, before its column shortens it.
+  QString CellText(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initStyleOption(&option, index);
+    return option.text;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+    if (model != nullptr && index.column() == kDateColumn) {
+      option->text = QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
+    }
+  }
+};
+
+QTreeView* DetailList(QDialog* dialog) {
+  return dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+}
+
+// The size, type and date columns always take the width of their longest text, so that no figure, kind or date is
+// cut; the name takes the rest. The dialog opens wide enough for a name of some length beside them.
+void FitFileListColumns(QFileDialog* dialog) {
+  dialog->setItemDelegate(new FileListDelegate(dialog));
+  if (QTreeView* list = DetailList(dialog)) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = kSizeColumn; column <= kDateColumn; ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  dialog->resize(dialog->size().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight)));
+}
+
 // The kit's own file dialog; Qt wants the choice of the non-native dialog made before any other setting.
 QFileDialog* NewPathDialog(HWINDOW owner, const QString& title, const QString& acceptWord) {
   auto* dialog = new QFileDialog(OwnerWidget(owner), title);
@@ -115,6 +170,7 @@ QFileDialog* NewPathDialog(HWINDOW owner, const QString& title, const QString& a
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setLabelText(QFileDialog::Accept, acceptWord);
   dialog->setLabelText(QFileDialog::Reject, kCancelWord);
+  FitFileListColumns(dialog);
   return dialog;
 }
 
@@ -126,6 +182,7 @@ void OpenPathDialog(QFileDialog* dialog, const AnswerRef& answer, std::size_t in
     words << dialog->labelText(label);
   }
   Dialogs().records[index].words = words.join(QLatin1Char('|'));
+  Dialogs().records[index].shown = dialog;
   QObject::connect(dialog, &QFileDialog::finished, dialog, [answer, index, dialog](int code) {
     QString chosen = code == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     if (index < Dialogs().records.size()) Dialogs().records[index].answer = chosen;
@@ -148,6 +205,7 @@ void ShowBox(const AnswerRef& answer, std::size_t index, QWidget* owner, QMessag
     words << box->button(button)->text();
   }
   Dialogs().records[index].words = words.join(QLatin1Char('|'));
+  Dialogs().records[index].shown = box;
   QObject::connect(box, &QMessageBox::finished, box, [answer, index, buttons](int code) {
     int result = buttons.back().second;
     for (auto& [button, value] : buttons) {
@@ -182,6 +240,50 @@ QStringList NameFiltersFrom(const QString& filter) {
   }
   if (filters.isEmpty()) filters << QStringLiteral("* (*)");
   return filters;
+}
+
+bool DialogOpen(const DialogRecord& record) { return record.shown != nullptr && record.shown->isVisible(); }
+
+int CloseOpenDialogs() {
+  int closed = 0;
+  for (const DialogRecord& record : Dialogs().records) {
+    if (!DialogOpen(record)) continue;
+    record.shown->reject();
+    ++closed;
+  }
+  return closed;
+}
+
+QString FileListTexts(const DialogRecord& record) {
+  QTreeView* list = DialogOpen(record) ? DetailList(record.shown) : nullptr;
+  if (list == nullptr) return QString();
+  auto* delegate = dynamic_cast<FileListDelegate*>(list->itemDelegate());
+  auto cellText = [&](const QModelIndex& index) {
+    return delegate != nullptr ? delegate->CellText(index) : index.data().toString();
+  };
+  QStringList rows;
+  const QModelIndex folder = list->rootIndex();
+  for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+    QStringList cells;
+    for (int column = 0; column <= kDateColumn; ++column) {
+      cells << cellText(list->model()->index(row, column, folder));
+    }
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows.join(QLatin1Char('\n'));
+}
+
+int CutFileListColumns(const DialogRecord& record) {
+  QTreeView* list = DialogOpen(record) ? DetailList(record.shown) : nullptr;
+  if (list == nullptr || !list->isVisible()) return -1;
+  int cut = 0;
+  for (int column = kSizeColumn; column <= kDateColumn; ++column) {
+    // Through the view's public face: the tree view answers with the width its rows on screen need.
+    const int rowsNeed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+    const int needed = std::max(rowsNeed, list->header()->sectionSizeHint(column));
+    if (list->header()->sectionSize(column) < needed) ++cut;
+  }
+  return cut;
 }
 
 }  // namespace zuvola::kit

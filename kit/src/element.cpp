@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit_thread.h"
@@ -145,6 +146,11 @@ void Element::AdjustLayout() {
     }
   }
   const int share = fillers > 0 ? std::max(0, mainLength - taken) / fillers : 0;
+  // Across the flow an element of natural size takes no more than the parent's room: a text longer than that is
+  // then drawn shortened to its width (a list row's long file name), instead of running on under its neighbours.
+  auto across = [crossLength](const LayoutSize& size, int natural) {
+    return ResolveLength(size, std::min(natural, std::max(0, crossLength)), crossLength, crossLength);
+  };
   int cursor = horizontal ? area.left() : area.top();
   for (Element* child : placed) {
     QSize natural = child->NaturalSize();
@@ -156,11 +162,11 @@ void Element::AdjustLayout() {
                              ResolveLength(child->height, natural.height(), area.height() - at.y(), area.height())));
     } else if (horizontal) {
       int w = ResolveLength(child->width, natural.width(), share, mainLength);
-      geometry = QRect(cursor, area.top(), w, ResolveLength(child->height, natural.height(), crossLength, crossLength));
+      geometry = QRect(cursor, area.top(), w, across(child->height, natural.height()));
       cursor += w + spacing;
     } else {
       int h = ResolveLength(child->height, natural.height(), share, mainLength);
-      geometry = QRect(area.left(), cursor, ResolveLength(child->width, natural.width(), crossLength, crossLength), h);
+      geometry = QRect(area.left(), cursor, across(child->width, natural.width()), h);
       cursor += h + spacing;
     }
     child->view_->setGeometry(geometry);

@@ -86,6 +86,7 @@ bool Window::ApplyAttribute(const QString& name, const QString& value) {
     QSize size;
     pair(size);
     view_->setMinimumSize(size);
+    edges_->Update();
   } else if (name == QLatin1String("title")) {
     view_->setWindowTitle(value);
   } else if (name == QLatin1String("frameless")) {
@@ -189,7 +190,10 @@ XC_API BOOL XWnd_RegEventC(HWINDOW hWindow, int nEvent, void* pFun) {
 
 XC_API void XWnd_SetMinimumSize(HWINDOW hWindow, int width, int height) {
   OnKit([&] {
-    if (auto* window = Lookup<Window>(hWindow)) window->view()->setMinimumSize(width, height);
+    if (auto* window = Lookup<Window>(hWindow)) {
+      window->view()->setMinimumSize(width, height);
+      window->UpdateEdges();  // a window with a minimum size gets its grips
+    }
   });
 }
 

@@ -52,7 +52,7 @@ class Window : public KitObject, public EventTarget {
   bool ApplyAttribute(const QString& name, const QString& value);
 
   void AdjustLayout();
-  // Shows or hides the resize grips as the window's state (maximised, frameless) now asks.
+  // Shows or hides the resize grips as the window's state (maximised, frameless, minimum size) now asks.
   void UpdateEdges();
   void Redraw(bool immediate);
   void Show(int command);

@@ -57,7 +57,11 @@ WindowEdges::WindowEdges(QWidget* window) : window_(window) {
 }
 
 void WindowEdges::Update() {
-  const bool resizable = window_->windowFlags().testFlag(Qt::FramelessWindowHint) && !window_->isMaximized() &&
+  // Only a window that was given a minimum size is meant to be resized: the others (the splash, the update window)
+  // keep the size their layout gives them, and a grip would let the user drag them down to a few pixels.
+  const QSize least = window_->minimumSize();
+  const bool resizable = window_->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                         (least.width() > 0 || least.height() > 0) && !window_->isMaximized() &&
                          !window_->isFullScreen();
   for (ResizeGrip* grip : grips_) {
     grip->setVisible(resizable);

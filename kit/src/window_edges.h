@@ -30,7 +30,8 @@ class ResizeGrip : public QWidget {
   QRect startGeometry_;
 };
 
-// The eight grips of one window, shown while the window is frameless and neither maximised nor full screen.
+// The eight grips of one window, shown while the window is frameless, has a minimum size, and is neither maximised
+// nor full screen.
 class WindowEdges {
  public:
   // Strips are this many pixels wide.

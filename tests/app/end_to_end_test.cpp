@@ -133,6 +133,7 @@ TEST(ZuvolaOnScreen, MainWindowShowsTheChosenPageWithItsChineseTexts) {
   // The file dialog shows on the screen with Chinese words.
   EXPECT_EQ(run.findings["saved_dialog"], "1");
   EXPECT_NE(run.findings["dialog_words"].find("打开|取消"), std::string::npos) << run.findings["dialog_words"];
+  EXPECT_EQ(run.findings["dialog_closed_by_key"], "1");
   EXPECT_EQ(Load(kPictures + "/zuvola_main_file_dialog.png").width, 1600);
 }
 

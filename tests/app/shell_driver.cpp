@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/detail/start_timing.h"
 #include "app/program_entry.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
@@ -47,6 +50,23 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
 }
 
 HWINDOW FindWindowNamed(const char16_t* name) { return XAuto_FindWindow(name); }
+
+// Closes the open dialog with that index as a user would: a click on it at the point given and the escape key,
+// again every second while it is open (the first escape is left out on purpose, as a key lost on its way). After a
+// few seconds the kit closes it instead, and the result is false.
+bool CloseDialogAsAUser(int index, const std::string& point) {
+  auto deadline = Clock::now() + std::chrono::seconds(12);
+  for (int attempt = 0; XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) == 1; ++attempt) {
+    if (Clock::now() > deadline) {
+      XAuto_CloseDialogs();
+      return false;
+    }
+    const std::string key = attempt == 0 ? "" : " key Escape";
+    std::system(("xdotool mousemove " + point + " sleep 0.1 click 1 sleep 0.2" + key + " 2>/dev/null").c_str());
+    WaitFor([&] { return XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) != 1; }, 1000);
+  }
+  return true;
+}
 
 HWINDOW WaitForWindow(const char16_t* name) {
   HWINDOW window = nullptr;
@@ -251,7 +271,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   // a click on it followed by the escape key closes it.
   const int dialogs = XAuto_GetDialogCount();
   XAuto_Click(XAuto_FindElement(main, 34));
-  WaitFor([&] { return XAuto_GetDialogCount() > dialogs; }, 20000);
+  WaitFor([&] { return XAuto_GetDialogValue(dialogs, XAUTO_FIELD_OPEN) == 1; }, 20000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   std::string dialogPicture = picturePath.substr(0, picturePath.size() - 4) + "_file_dialog.png";
   Report("saved_dialog", std::system(("import -window root '" + dialogPicture + "'").c_str()) == 0);
@@ -262,7 +282,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_GetRect(main, &frame);
   const std::string centre = std::to_string((frame.left + frame.right) / 2) + " " +
                              std::to_string((frame.top + frame.bottom) / 2);
-  std::system(("xdotool mousemove " + centre + " sleep 0.1 click 1 sleep 0.2 key Escape").c_str());
+  Report("dialog_closed_by_key", CloseDialogAsAUser(dialogs, centre));
   XAuto_WaitIdle(main, 5000);
   Finish();
   XAuto_CloseWindow(main);
@@ -291,6 +311,43 @@ void TimingScenario() {
   XAuto_CloseWindow(main);
 }
 
+// One start with a short splash time, and the welcome window's build held up where the test asks (StartOrderRun):
+// the welcome window must show all the same, on the screen too, and the splash be hidden. Ends by closing the
+// welcome window, which ends the program.
+void StartOrderScenario() {
+  const int allowed = detail::SplashMilliseconds.load() + detail::WelcomePauseBeforeLoadMilliseconds.load() +
+                      detail::WelcomePauseBeforeHideMilliseconds.load() + 15000;
+  HWINDOW welcome = nullptr;
+  bool shown = WaitFor(
+      [&] { return (welcome = FindWindowNamed(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome) == TRUE; },
+      allowed);
+  // Still shown once its thread has finished the build and runs its loop: a redraw hands that thread the picture's
+  // paint handler, and the thread is idle only once it has run it.
+  if (shown) {
+    XWnd_RedrawWnd(welcome, TRUE);
+    XAuto_WaitIdle(welcome, allowed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shown = XAuto_IsVisible(welcome) == TRUE;
+  }
+  Report("welcome_shown", shown);
+  // The X server maps it: the window is on the screen, not only meant to be.
+  const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
+                             " --name '^Zuvola - 欢迎$' >/dev/null 2>&1";
+  Report("welcome_mapped", WaitFor([&] { return std::system(search.c_str()) == 0; }, 5000));
+  Report("splash_visible", XAuto_IsVisible(FindWindowNamed(u"logo.xml")));
+  Finish();
+  if (welcome != nullptr) XAuto_CloseWindow(welcome);
+}
+
+// "splash,before load,before hide" in milliseconds, for the start-order scenario.
+void SetStartTiming(const std::string& timing) {
+  int values[3] = {};
+  std::sscanf(timing.c_str(), "%d,%d,%d", &values[0], &values[1], &values[2]);
+  detail::SplashMilliseconds.store(values[0]);
+  detail::WelcomePauseBeforeLoadMilliseconds.store(values[1]);
+  detail::WelcomePauseBeforeHideMilliseconds.store(values[2]);
+}
+
 }  // namespace
 }  // namespace zuvola
 
@@ -298,6 +355,7 @@ int main(int argc, char** argv) {
   std::string scenario = argc > 1 ? argv[1] : "";
   std::string extra = argc > 2 ? argv[2] : "";
   if (scenario == "refused") XAuto_QueueMessageBoxAnswer(IDOK);
+  if (scenario == "start-order") zuvola::SetStartTiming(extra);
   std::thread driver([scenario, extra] {
     if (scenario == "startup") zuvola::StartupScenario();
     if (scenario == "welcome") zuvola::WelcomeScenario(extra);
@@ -306,6 +364,7 @@ int main(int argc, char** argv) {
     if (scenario == "main-picture") zuvola::MainWindowPictureScenario(extra);
     if (scenario == "timing") zuvola::TimingScenario();
     if (scenario == "statistics") zuvola::StatisticsScenario();
+    if (scenario == "start-order") zuvola::StartOrderScenario();
   });
   driver.detach();
   return zuvola::ProgramEntry();

@@ -1,5 +1,7 @@
 // Dialogs on an X server (run under xvfb-run): while a file dialog, a folder browser or an owner-less message box is
 // open, a real click on another window of the program reaches no handler; once it is closed, the same click does.
+// The dialogs and boxes speak Chinese, down to the dates in the file dialog's list, whose columns show whole. Each
+// dialog is closed with real keys within seconds, or ended through the kit and the test failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <signal.h>
 #include <unistd.h>
@@ -48,7 +52,8 @@ int VisibleWindows() {
 
 // A point on the text of the visible box with that title: the middle of its top part.
 std::string TextOfBox(const std::string& title) {
-  std::string command = "xdotool search --sync --onlyvisible --name '^" + title + "$' getwindowgeometry --shell";
+  std::string command =
+      "timeout 10 xdotool search --sync --onlyvisible --name '^" + title + "$' getwindowgeometry --shell";
   FILE* found = popen(command.c_str(), "r");
   if (found == nullptr) return Point(0, 0);
   int x = 0, y = 0, width = 0;
@@ -60,6 +65,35 @@ std::string TextOfBox(const std::string& title) {
   }
   pclose(found);
   return Point(x + width / 2, y + 15);
+}
+
+// Waits until the newest dialog is open and on the screen, for at most ten seconds.
+bool WaitForOpenDialog(int before, int windowsBefore) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (XAuto_GetDialogCount() == before || XAuto_GetDialogValue(XAuto_GetDialogCount() - 1, XAUTO_FIELD_OPEN) != 1 ||
+         VisibleWindows() <= windowsBefore) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Closes the dialog that the test's thread waits in as a user would: a click on it gives it the keyboard and the
+// escape key closes it, again every second until that thread is back from the dialog. After a few seconds the kit
+// closes it instead and the result is false, so a lost key fails the test at once instead of leaving it waiting
+// until ctest's time-out. With dropFirstKey the first escape is left out on purpose, as a key lost on its way.
+bool CloseAsAUser(const std::atomic<bool>& returned, const std::function<std::string()>& where, bool dropFirstKey) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  for (int attempt = 0; !returned.load(); ++attempt) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      XAuto_CloseDialogs();
+      return false;
+    }
+    const std::string key = attempt == 0 && dropFirstKey ? "" : " key Escape";
+    std::system(("xdotool mousemove " + where() + " sleep 0.1 click 1 sleep 0.2" + key + " 2>/dev/null").c_str());
+    for (int i = 0; i < 50 && !returned.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
@@ -99,18 +133,18 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
     // A helper clicks the other window while this thread waits in the dialog and runs its own kit messages, then
     // closes the dialog with the escape key once a click on it has given it the keyboard. The clicks wait until the
     // dialog is on the screen: one made while it is still being built would reach the other window by right.
+    std::atomic<bool> returned{false};
+    bool closed = false;
     std::thread helper([&] {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while ((XAuto_GetDialogCount() == before || VisibleWindows() <= windowsBefore) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      Xdotool("sleep 0.3 mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.3");
+      WaitForOpenDialog(before, windowsBefore);
+      std::system(("xdotool sleep 0.3 mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.3").c_str());
       XAuto_WaitIdle(nullptr, 5000);
-      Xdotool("mousemove " + c.where + " sleep 0.1 click 1 sleep 0.2 key Escape sleep 0.2");
+      closed = CloseAsAUser(returned, [&] { return c.where; }, &c == &cases[0]);
     });
     c.open();
+    returned.store(true);
     helper.join();
+    EXPECT_TRUE(closed) << "the escape key did not close it";
     ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
     EXPECT_EQ(clicks.load(), 0);
 
@@ -156,20 +190,19 @@ TEST(KitRealDialogs, DialogsAndBoxesSpeakChinese) {
     SCOPED_TRACE(c.name);
     const int before = XAuto_GetDialogCount();
     const int windowsBefore = VisibleWindows();
+    std::atomic<bool> returned{false};
+    bool closed = false;
     std::thread helper([&] {
-      // The escape key closes the dialog once a click on it has given it the keyboard. A dialog is clicked once it
-      // is on the screen; a box on its text, found on the screen by its title.
+      // A dialog is clicked where it stands; a box on its text, found on the screen by its title.
       const bool atPoint = std::isdigit(static_cast<unsigned char>(c.where[0]));
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while ((XAuto_GetDialogCount() == before || (atPoint && VisibleWindows() <= windowsBefore)) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      const std::string where = atPoint ? c.where : TextOfBox(c.where);
-      Xdotool("sleep 0.3 mousemove " + where + " sleep 0.1 click 1 sleep 0.2 key Escape sleep 0.2");
+      WaitForOpenDialog(before, windowsBefore);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      closed = CloseAsAUser(returned, [&] { return atPoint ? c.where : TextOfBox(c.where); }, false);
     });
     c.open();
+    returned.store(true);
     helper.join();
+    EXPECT_TRUE(closed) << "the escape key did not close it";
     // The next case counts the windows once this dialog has left the screen.
     ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
     for (int i = 0; i < 1500 && VisibleWindows() > windowsBefore; ++i) {
@@ -189,6 +222,77 @@ TEST(KitRealDialogs, DialogsAndBoxesSpeakChinese) {
   XAuto_CloseWindow(host);
 }
 
+// The file dialog's list writes its dates in Chinese form, year first, like its other words, and at the size it
+// opens its size, type and date columns show their texts whole.
+TEST(KitRealDialogs, TheFileDialogWritesItsDatesInChineseAndShowsItsColumnsWhole) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  const std::filesystem::path folder = TempPath("视频 文件夹");
+  std::filesystem::create_directories(folder);
+  const std::pair<const char*, std::size_t> files[] = {{"旅行记录.mp4", 299520}, {"会议录像 第二部分.mp4", 157286400}};
+  for (const auto& [name, size] : files) {
+    std::FILE* file = std::fopen((folder / name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::filesystem::resize_file(folder / name, size);
+  }
+  HWINDOW host = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+  ASSERT_NE(host, nullptr);
+  XWnd_ShowWindow(host, SW_SHOW);
+  XC_WaitMessages(300);
+  ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+  const RECT hostFrame = RectOf(host);
+  const std::string overHost = Point((hostFrame.left + hostFrame.right) / 2, (hostFrame.top + hostFrame.bottom) / 2);
+  const int before = XAuto_GetDialogCount();
+  const int windowsBefore = VisibleWindows();
+
+  std::atomic<bool> returned{false};
+  bool closed = false;
+  std::string list;
+  int cutColumns = -2;
+  std::thread helper([&] {
+    WaitForOpenDialog(before, windowsBefore);
+    // The dialog reads the folder in the background: wait until both files are listed with their sizes and dates.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      char16_t buffer[2048] = {};
+      XAuto_GetDialogText(before, XAUTO_FIELD_FILE_LIST, buffer, 2048);
+      list = A(buffer);
+      const bool complete = std::count(list.begin(), list.end(), '\n') == 1 &&
+                            list.find("||") == std::string::npos && list.back() != '|';
+      if (complete || std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XAuto_WaitIdle(nullptr, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cutColumns = XAuto_GetDialogValue(before, XAUTO_FIELD_CUT_COLUMNS);
+    std::system(("import -window root '" + std::string(ZUVOLA_TEST_BIN_DIR) + "/kit_file_dialog.png'").c_str());
+    closed = CloseAsAUser(returned, [&] { return overHost; }, false);
+  });
+  XC_OpenFileDialog(host, W("视频文件|*.mp4").c_str(), W((folder / "旅行记录.mp4").string()).c_str());
+  returned.store(true);
+  helper.join();
+  EXPECT_TRUE(closed) << "the escape key did not close it";
+  XAuto_CloseWindow(host);
+
+  // Each file as "name|size|type|date".
+  int rows = 0;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find('\n', start);
+    const std::string row = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? list.size() : end + 1;
+    ++rows;
+    const std::string date = row.substr(row.rfind('|') + 1);
+    int year = 0, month = 0, day = 0;
+    EXPECT_EQ(std::sscanf(date.c_str(), "%4d/%d/%d", &year, &month, &day), 3) << row;
+    EXPECT_GE(year, 2024) << row;
+    EXPECT_TRUE(std::none_of(date.begin(), date.end(), [](char ch) { return std::isalpha(ch) != 0; })) << row;
+  }
+  EXPECT_EQ(rows, 2) << list;
+  EXPECT_EQ(cutColumns, 0) << list;
+}
+
 TEST(KitRealDialogs, AFunctionMissingOnceTheKitIsUpIsAlsoToldInItsBox) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   // The child binds the kit from the program folder, starts it and then calls a function the kit lacks.
@@ -202,20 +306,36 @@ TEST(KitRealDialogs, AFunctionMissingOnceTheKitIsUpIsAlsoToldInItsBox) {
   unsetenv("LD_LIBRARY_PATH");
   ASSERT_GT(child.processId, 0);
 
-  // The box shows on the screen; the return key answers it, and only then does the program end. The key's run
-  // may report the box's window gone as it closes, so only the search's result counts.
-  const std::string box = "xdotool search --sync --onlyvisible --name '^错误$'";
-  if (std::system(("timeout 30 " + box).c_str()) != 0) {
+  // The box shows on the screen; the return key answers it, and only then does the program end. The key is given
+  // again every second until the program has ended (its first one is left out on purpose, as a key lost on its
+  // way); after a few seconds the program is ended and the test fails. The key's run may report the box's window
+  // gone as it closes, so only the search's result counts.
+  const std::string box = "xdotool search --onlyvisible --name '^错误$'";
+  if (std::system("timeout 30 xdotool search --sync --onlyvisible --name '^错误$' >/dev/null") != 0) {
     kill(child.processId, SIGKILL);
+    platform::WaitForExit(child.processId);
     FAIL() << "no box";
   }
-  std::system((box + " sleep 0.3 windowfocus key Return 2>/dev/null").c_str());
   std::string output;
+  int exitCode = -1;
+  bool ended = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  for (int attempt = 0; !ended && std::chrono::steady_clock::now() < deadline; ++attempt) {
+    if (attempt > 0) std::system((box + " sleep 0.3 windowfocus key Return >/dev/null 2>&1").c_str());
+    for (int i = 0; i < 50 && !(ended = platform::TryReap(child.processId, exitCode)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (!ended) {
+    kill(child.processId, SIGKILL);
+    platform::WaitForExit(child.processId);
+  }
   char buffer[512];
   ssize_t got;
   while ((got = read(child.outputFd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
   close(child.outputFd);
-  EXPECT_EQ(platform::WaitForExit(child.processId), 255);
+  ASSERT_TRUE(ended) << "the return key did not answer the box";
+  EXPECT_EQ(exitCode, 255);
   EXPECT_NE(output.find("XC_NoSuchFunction"), std::string::npos) << output;
   EXPECT_NE(output.find("XCGUI.so"), std::string::npos) << output;
 }

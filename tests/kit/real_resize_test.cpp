@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-#include <signal.h>
-
 #include "kit_test_support.h"
-#include "platform/process.h"
+#include "../support/x_windows.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -50,46 +47,12 @@ std::string Describe(const RECT& r) {
   return Point(r.left, r.top) + " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
 }
 
-// The window manager the environment names, started on the test's X server and ended with the test.
-class WindowManager {
- public:
-  WindowManager() {
-    const char* name = std::getenv("ZUVOLA_TEST_WINDOW_MANAGER");
-    if (name == nullptr || *name == '\0') return;
-    platform::ProcessStart start;
-    start.executable = "/usr/bin/" + std::string(name);
-    start.arguments = {start.executable, "--sm-disable"};
-    process_ = platform::StartProcess(start).processId;
-    // It runs once the root window names the manager's check window.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  ~WindowManager() {
-    if (process_ > 0) {
-      kill(process_, SIGTERM);
-      platform::WaitForExit(process_);
-    }
-  }
-  bool Wanted() const { return process_ != 0; }
-  static bool Running() {
-    FILE* root = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r");
-    if (root == nullptr) return false;
-    char line[256] = {};
-    bool found = std::fgets(line, sizeof line, root) != nullptr && std::string(line).find("window id") != std::string::npos;
-    pclose(root);
-    return found;
-  }
-
- private:
-  int process_ = 0;
-};
-
 TEST(KitRealResize, DraggingTheCornerResizesTheWindowNeverBelowItsMinimumAndTheCaptionStillMovesIt) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-  WindowManager manager;
-  if (manager.Wanted()) ASSERT_TRUE(WindowManager::Running()) << "the window manager did not start";
+  x_test::WindowManager manager;
+  if (manager.Wanted()) {
+    ASSERT_TRUE(x_test::WindowManager::Running()) << "the window manager did not start";
+  }
   ASSERT_TRUE(XInitXCGUI(u"f"));
   HWINDOW window = XC_LoadLayout(W(LayoutPath("resizable.xml")).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
@@ -130,6 +93,41 @@ TEST(KitRealResize, DraggingTheCornerResizesTheWindowNeverBelowItsMinimumAndTheC
   std::string png = std::string(ZUVOLA_TEST_BIN_DIR) + "/kit_real_resize" + (manager.Wanted() ? "_wm" : "") + ".png";
   EXPECT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));
   XAuto_CloseWindow(window);
+}
+
+// The splash and the update window have no minimum size: they keep the size their layout gives, and a drag at their
+// edges, where a resizable window has its grips, changes nothing.
+TEST(KitRealResize, WindowsWithoutAMinimumSizeKeepTheirSizeWhenTheirCornerIsDragged) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  x_test::WindowManager manager;
+  if (manager.Wanted()) {
+    ASSERT_TRUE(x_test::WindowManager::Running()) << "the window manager did not start";
+  }
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  for (const char* layout : {"logo.xml", "updata.xml"}) {
+    SCOPED_TRACE(layout);
+    HWINDOW window = XC_LoadLayout(W(std::string(ZUVOLA_DIST_DIR) + "/布局文件/" + layout).c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    XWnd_AdjustLayout(window);
+    XWnd_ShowWindow(window, SW_SHOW);
+    XC_WaitMessages(300);
+    ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+    const RECT start = RectOf(window);
+    // Outwards and inwards at the bottom-right corner, then outwards at the bottom-left one.
+    const int moves[][4] = {{start.right - 2, start.bottom - 2, 150, 100},
+                            {start.right - 2, start.bottom - 2, -300, -250},
+                            {start.left + 1, start.bottom - 2, -120, 80}};
+    for (const auto& move : moves) {
+      Drag(move[0], move[1], move[0] + move[2], move[1] + move[3]);
+      XC_WaitMessages(500);
+      const RECT now = RectOf(window);
+      EXPECT_TRUE(now.left == start.left && now.top == start.top && now.right == start.right &&
+                  now.bottom == start.bottom)
+          << Describe(start) << " became " << Describe(now);
+    }
+    XAuto_CloseWindow(window);
+    XC_WaitMessages(100);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Finding the programs' windows on the X server that an end-to-end test runs under (xvfb-run), with the usual
-// command-line tools.
+// command-line tools, and the window manager a test may run them under.
 #pragma once
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/process.h"
 
 namespace zuvola::x_test {
 
@@ -30,5 +35,40 @@ inline std::string WaitForVisibleWindow(const std::string& title, int seconds) {
   }
   return "";
 }
+
+// The window manager that ZUVOLA_TEST_WINDOW_MANAGER names (openbox), started on the test's X server and ended with
+// the test; none when the variable is empty or unset.
+class WindowManager {
+ public:
+  WindowManager() {
+    const char* name = std::getenv("ZUVOLA_TEST_WINDOW_MANAGER");
+    if (name == nullptr || *name == '\0') return;
+    platform::ProcessStart start;
+    start.executable = "/usr/bin/" + std::string(name);
+    start.arguments = {start.executable, "--sm-disable"};
+    process_ = platform::StartProcess(start).processId;
+    // It runs once the root window names the manager's check window.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~WindowManager() {
+    if (process_ > 0) {
+      kill(process_, SIGTERM);
+      platform::WaitForExit(process_);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool Wanted() const { return process_ != 0; }
+  static bool Running() {
+    return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+  }
+
+ private:
+  int process_ = 0;
+};
 
 }  // namespace zuvola::x_test

@@ -2,6 +2,12 @@
 // lookup that every row handler uses.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/text_helpers.h"
 #include "main_window_fixture.h"
 
@@ -134,6 +140,102 @@ TEST_F(ListViewTest, ARowBuiltAgainShowsItsPosCellOnlyWhileItsIndexAndIdNameTheS
   WaitIdle();
   EXPECT_EQ(XAuto_GetPos(static_cast<HELE>(RowObject(tree, rows[1], kRowProgressBar))), 0);
   EXPECT_EQ(PdfTaskList.ItemAt(2)->common.treeItemId, 0);
+}
+
+// The row template's text that shows the "title" cell.
+constexpr int kRowTitleText = 1;
+
+std::string Shown(HXCGUI object) {
+  char16_t buffer[1024] = {};
+  XAuto_GetShownText(object, buffer, 1024);
+  return A(buffer);
+}
+
+std::string ToolTip(HXCGUI object) {
+  char16_t buffer[1024] = {};
+  XAuto_GetToolTip(object, buffer, 1024);
+  return A(buffer);
+}
+
+RECT Rect(HXCGUI object) {
+  RECT rect{};
+  XAuto_GetRect(object, &rect);
+  return rect;
+}
+
+// A row's title too long for its width ends in "…" between whole characters and keeps the file's extension; the
+// whole name is its tool tip; and it is shortened again whenever the window or the options panel changes its width.
+TEST_F(ListViewTest, ALongNameEndsInAnEllipsisWithItsExtensionAtEveryWidthOfTheList) {
+  std::string stem;
+  while (stem.size() < 140 * 3) stem += "二零二六年春节全家福旅行视频合集第一部分高清原始素材备份版本第二次剪辑导出最终确认稿件留档";
+  struct Family {
+    int navigationItem;
+    int treeId;
+    std::string extension;
+    std::function<void(const std::string&, const std::string&)> append;
+  };
+  const Family families[] = {
+      {1, 13, ".mp4", [&](const std::string& a, const std::string& b) {
+         AppendItems(VideoFamily(), {NewItem<VideoItem>(a, 0), NewItem<VideoItem>(b, 0)});
+       }},
+      {2, 37, ".png", [&](const std::string& a, const std::string& b) {
+         AppendItems(ImageFamily(), {NewItem<ImageItem>(a, 0), NewItem<ImageItem>(b, 0)});
+       }},
+      {3, 49, ".pdf", [&](const std::string& a, const std::string& b) {
+         AppendItems(PdfFamily(), {NewItem<PdfItem>(a, 0), NewItem<PdfItem>(b, 0)});
+       }},
+  };
+  for (const Family& family : families) {
+    const std::string longName = stem + family.extension;
+    const std::string shortName = "短名" + family.extension;
+    ChoosePage(family.navigationItem);
+    family.append(longName, shortName);
+    HELE tree = Tree(family.treeId);
+    const std::vector<int> rows = RowsOnScreen(tree);
+    ASSERT_EQ(rows.size(), 2u);
+
+    std::map<std::string, std::string> shownAt;
+    auto expectShortened = [&](const std::string& how) {
+      SCOPED_TRACE(family.extension + ", " + how);
+      WaitIdle();
+      const std::string png =
+          std::string(ZUVOLA_TEST_BIN_DIR) + "/list_long_name" + family.extension + "_" + how + ".png";
+      ASSERT_TRUE(XAuto_SaveWindowPng(Main(), W(png).c_str()));  // drawn as the user sees it
+      HXCGUI title = RowObject(tree, rows[0], kRowTitleText);
+      const std::string shown = Shown(title);
+      const std::string ending = "…" + family.extension;
+      ASSERT_GT(shown.size(), ending.size());
+      EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending) << shown;
+      const std::string kept = shown.substr(0, shown.size() - ending.size());
+      EXPECT_FALSE(kept.empty());
+      EXPECT_EQ(longName.rfind(kept, 0), 0u) << shown;  // whole characters from the start of the name
+      EXPECT_EQ(ToolTip(title), longName);
+      // The title stays left of the row's buttons.
+      EXPECT_LE(Rect(title).right, Rect(RowObject(tree, rows[0], kRowSettingsButton)).left) << shown;
+      // A name that fits shows whole, without a tool tip.
+      HXCGUI fitting = RowObject(tree, rows[1], kRowTitleText);
+      EXPECT_EQ(Shown(fitting), shortName);
+      EXPECT_EQ(ToolTip(fitting), "");
+      shownAt[how] = shown;
+    };
+
+    for (auto [width, height] : {std::pair(1200, 700), std::pair(1700, 950)}) {
+      const std::string size = std::to_string(width);
+      XAuto_ResizeWindow(Main(), width, height);
+      XWnd_AdjustLayout(Main());
+      expectShortened(size + "_panel_closed");
+      ClickRowObject(tree, rows[0], kRowSettingsButton);  // opens the page's options panel
+      expectShortened(size + "_panel_open");
+      // Choosing another row closes it again.
+      XAuto_SelectTreeItem(tree, XAuto_GetTreeSelection(tree) == rows[1] ? rows[0] : rows[1]);
+      expectShortened(size + "_panel_closed_again");
+    }
+    // Each width shows as much of the name as it has room for.
+    EXPECT_LT(shownAt["1200_panel_open"].size(), shownAt["1200_panel_closed"].size());
+    EXPECT_EQ(shownAt["1200_panel_closed_again"], shownAt["1200_panel_closed"]);
+    EXPECT_LT(shownAt["1200_panel_closed"].size(), shownAt["1700_panel_closed"].size());
+    EXPECT_LT(shownAt["1700_panel_open"].size(), shownAt["1700_panel_closed"].size());
+  }
 }
 
 }  // namespace

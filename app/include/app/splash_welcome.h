@@ -12,6 +12,9 @@ int OnSplashDisplayed(BOOL* handled);
 int OnSplashDisplayedAdapter(BOOL* handled);
 // Thread routine: waits out the splash time, then hides the splash and shows the welcome window.
 void CloseSplashLater();
+// Shows the welcome window now when its thread has built it (and hidden it, as it is built hidden); otherwise its
+// thread shows it as soon as it has.
+void ShowWelcomeWindowWhenBuilt();
 
 // Thread routine: builds the welcome window hidden and runs its kit loop.
 void RunWelcomeWindow();
