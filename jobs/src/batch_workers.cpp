@@ -50,9 +50,10 @@ void ChangeJobItem(TaskList<Item>& list, const BatchJob& job, const std::functio
   if (!done) list.UpdateFirstById(job.itemId, [&](Item& item) { change(item.common); });
 }
 
-// Shows the job's item in its row: the cells that follow the item (its check flag among them, since building the
-// row anew draws its check box from it), the row's objects built anew (so that its bar takes the new "pos"), and
-// the tree redrawn on the UI thread. The item is copied out first: no list lock is held while the kit works.
+// Shows the job's item in its row: the cells that the batch changes, the row's objects built anew (so that its bar
+// takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
+// while the kit works. The "isselect" cell is left to the paths that change the check flag: written from this copy
+// it could undo a click on the row's box made meanwhile.
 template <typename Item>
 void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
   const ListFamily<Item>& family = members.family();
