@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       int ticks = std::atoi(std::string(after("ticks:")).c_str());
       for (int second = 1; second <= ticks; ++second) {
         char line[96];
-        std::snprintf(line, sizeof line, "frame=%5d fps=25 q=28.0 size=       1KiB time=%02d:%02d:%02d.00 bitrate=1k    \r",
+        std::snprintf(line, sizeof line, "frame=%5d fps=25 size=       1KiB time=%02d:%02d:%02d.00 bitrate=1k    \r",
                       second * 25, second / 3600, second / 60 % 60, second % 60);
         WriteAll(1, line);
         WaitUntilTaken(1);
