@@ -50,9 +50,10 @@ void ChangeJobItem(TaskList<Item>& list, const BatchJob& job, const std::functio
   if (!done) list.UpdateFirstById(job.itemId, [&](Item& item) { change(item.common); });
 }
 
-// Shows the job's item in its row: the cells that follow the item (its check flag among them, since building the
-// row anew draws its check box from it), the row's objects built anew (so that its bar takes the new "pos"), and
-// the tree redrawn on the UI thread. The item is copied out first: no list lock is held while the kit works.
+// Shows the job's item in its row: the cells that the batch changes, the row's objects built anew (so that its bar
+// takes the new "pos"), and the tree redrawn on the UI thread. The item is copied out first: no list lock is held
+// while the kit works. The "isselect" cell is left to the paths that change the check flag: written from this copy
+// it could undo a click on the row's box made meanwhile.
 template <typename Item>
 void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
   const ListFamily<Item>& family = members.family();
@@ -68,14 +69,6 @@ void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
 // The video job whose ffmpeg the calling worker thread is running; OnVideoProgress runs on that thread.
 thread_local const BatchJob* currentVideoJob = nullptr;
 
-// Runs the job's converter and returns its exit code. A temporary file that it writes is noted first, so that
-// closing the program removes it.
-int RunJobTool(const std::string& tool, const BatchJob& job, const ToolProgressCallback& callback = nullptr,
-               int* processId = nullptr) {
-  if (job.writtenPath != job.files.outputPath) BeginTemporaryOutput(job.writtenPath);
-  return RunToolWithPipe(tool, job.position, job.toolArguments, callback, processId);
-}
-
 // Puts the temporary file that the job's converter wrote in the output's place when the job ended well, and
 // removes it otherwise; true when the output is in place. A converter that writes the output itself has nothing to
 // put in place.
@@ -84,17 +77,31 @@ bool PutResultInPlace(const BatchJob& job, bool endedWell) {
   return FinishTemporaryOutput(job.writtenPath, job.files.outputPath, endedWell);
 }
 
-// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives. An image job
-// ended well when ImageMagick exited with 0 and wrote a file that is not empty.
+// True when the converter ended well: it exited with 0 and the file it wrote is not empty (the temporary file was
+// made empty, so an untouched one is not a result).
+bool ConverterEndedWell(int exitCode, const BatchJob& job) {
+  return exitCode == 0 && platform::FileSize(job.writtenPath) > 0;
+}
+
+// A job whose converter has no file to write fails without running it.
+template <typename Item>
+void FailJobWithNothingToRun(const WorkerMembers<Item>& members, const BatchJob& job) {
+  PageState.currentIndex = job.position;
+  ChangeJobItem(members.family().list, job, TakeInFailedJob);
+  UpdateRow(members, job);
+}
+
+// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
 template <typename Item>
 void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& job) {
+  if (job.writtenPath.empty()) return FailJobWithNothingToRun(members, job);
   TaskList<Item>& list = members.family().list;
   ChangeJobItem(list, job, [](TaskCommon& common) { common.progress = 10; });
   if (members.rowShowsTenWhileRunning) UpdateRow(members, job);
   PageState.currentIndex = job.position;
   FileStamp outputBefore = StampOfFile(job.files.outputPath);
-  int exitCode = RunJobTool(tool, job);
-  PutResultInPlace(job, exitCode == 0 && platform::FileSize(job.writtenPath) > 0);
+  int exitCode = RunToolWithPipe(tool, job.position, job.toolArguments);
+  PutResultInPlace(job, ConverterEndedWell(exitCode, job));
   bool wrote = false;
   ChangeJobItem(list, job, [&](TaskCommon& common) { wrote = TakeInFileJobEnd(common, job.files, outputBefore); });
   if (wrote) RecordWrittenOutput(job.files.outputPath);
@@ -102,16 +109,17 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
 }
 
 // Runs one video job. Its results come from ffmpeg's reports, except the end cue's: that one is taken in when ffmpeg
-// has also exited with 0 and its file is in the output's place, as the figures are measured there. A started ffmpeg
-// that ends otherwise fails the job.
+// has also exited with 0 after writing its file, and the file is in the output's place, as the figures are measured
+// there. A started ffmpeg that ends otherwise fails the job.
 void RunVideoJob(const std::string& tool, const BatchJob& job) {
+  if (job.writtenPath.empty()) return FailJobWithNothingToRun(kVideoWorker, job);
   PageState.currentIndex = job.position;
   currentVideoJob = &job;
   bool reported = false;
   std::optional<std::pair<std::string, std::string>> endCue;  // the end cue's time and duration
   int processId = 0;
-  int exitCode = RunJobTool(
-      tool, job,
+  int exitCode = RunToolWithPipe(
+      tool, job.position, job.toolArguments,
       [&](int itemIndex, const std::string& status, const std::string& time, const std::string& duration) {
         reported = true;
         if (status == kEndCueStatus) {
@@ -121,7 +129,7 @@ void RunVideoJob(const std::string& tool, const BatchJob& job) {
         OnVideoProgress(itemIndex, status, time, duration);
       },
       &processId);
-  if (PutResultInPlace(job, endCue && exitCode == 0)) {
+  if (PutResultInPlace(job, endCue && ConverterEndedWell(exitCode, job))) {
     RecordWrittenOutput(job.files.outputPath);
     OnVideoProgress(job.position, std::string(kEndCueStatus), endCue->first, endCue->second);
   } else if (processId == 0) {

@@ -32,13 +32,15 @@ void BuildCommandLines(const ListFamily<Item>& family, void (*worker)(const std:
   Item options = family.currentOptions.Get();
   bool optionsOfThisList = !options.common.itemId.empty() && family.list.FindById(options.common.itemId) > 0;
 
-  // The count is taken once; the worker gets each item's job as it is prepared here.
+  // The count is taken once; the worker gets each item's job as it is prepared here. The items take their output
+  // names in list order, each a name that no earlier item of the batch took.
   int count = family.list.Count();
   std::vector<BatchJob> jobs;
+  BatchOutputNames batchNames;
   for (int position = 1; position <= count; ++position) {
     BuilderControls controls = ReadBuilderControls();
     family.list.UpdateAt(position, [&](Item& item) {
-      std::string writtenPath = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr);
+      std::string writtenPath = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr, batchNames);
       jobs.push_back(JobOf(position, item, writtenPath));
     });
   }

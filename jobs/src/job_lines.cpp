@@ -8,6 +8,7 @@
 #include "common/text_helpers.h"
 #include "jobs/job_outputs.h"
 #include "jobs/tool_quoting.h"
+#include "platform/ascii.h"
 #include "platform/command_line.h"
 
 namespace zuvola {
@@ -66,6 +67,28 @@ std::string OptionalOption(const char* option, const std::string& value) {
   return value == kAutomatic ? std::string() : std::string(" ") + option + " " + OptionValue(value);
 }
 
+// The free path for an output of the batch (FreeOutputPath), which the later items of the batch then leave to it.
+std::string TakeOutputPath(const std::string& outputPath, BatchOutputNames& batchNames) {
+  std::string path = FreeOutputPath(outputPath, batchNames);
+  batchNames.insert(path);
+  return path;
+}
+
+// An item whose converter would have no file to write: its line stays empty, and the worker fails its job.
+template <typename Item>
+std::string NothingToRun(Item& item) {
+  item.toolArguments.clear();
+  return {};
+}
+
+// True when the output's format holds one picture, so that ImageMagick would write a picture of several frames (an
+// animated GIF, a TIFF of several pages) as one numbered file per frame instead: the output then takes the first
+// frame only. Other formats keep every frame, as a GIF written unchanged does.
+bool HoldsOneFrame(const std::string& outputPath) {
+  std::string extension = platform::AsciiLower(FileExtensionOf(outputPath));
+  return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
+}
+
 }  // namespace
 
 std::string ItemOutputFolder(const BuilderControls& controls, const std::string& sourcePath,
@@ -102,7 +125,7 @@ void TakeOverSettings(PdfSettings& settings, const PdfSettings& options) {
   settings.quality = options.quality;
 }
 
-std::string PrepareItem(VideoItem& item, const BuilderControls& controls) {
+std::string PrepareItem(VideoItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   VideoSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   if (!controls.customSize.width.empty() && !controls.customSize.height.empty()) {
@@ -110,10 +133,11 @@ std::string PrepareItem(VideoItem& item, const BuilderControls& controls) {
   }
   std::string name = FileNameFromPath(settings.sourcePath);
   std::string suffix = settings.format == "MP4格式" ? "_new.mp4" : "_new" + FileExtensionOf(item.common.displayName);
-  settings.outputPath = FreeOutputPath(settings.outputFolder + name + suffix);
+  settings.outputPath = TakeOutputPath(settings.outputFolder + name + suffix, batchNames);
   // ffmpeg writes a temporary file of the output's extension, from which it takes the container; the worker puts it
   // in the output's place once it has ended well, and the results are measured from there.
-  std::string written = TemporaryOutputPath(settings.outputPath);
+  std::string written = MakeTemporaryOutput(settings.outputPath);
+  if (written.empty()) return NothingToRun(item);
   item.toolArguments = " -y -i " +
                        QuoteConverterPath(Converter::Ffmpeg, AbsolutePath(settings.sourcePath), PathRole::Input) +
                        OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
@@ -123,27 +147,31 @@ std::string PrepareItem(VideoItem& item, const BuilderControls& controls) {
   return written;
 }
 
-std::string PrepareItem(ImageItem& item, const BuilderControls& controls) {
+std::string PrepareItem(ImageItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   ImageSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   std::string suffix = settings.format == "JPG"   ? "_new.jpg"
                        : settings.format == "PNG" ? "_new.png"
                                                   : "_new" + FileExtensionOf(item.common.displayName);
-  settings.outputPath = FreeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + suffix);
+  settings.outputPath =
+      TakeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + suffix, batchNames);
   // ImageMagick, too, takes the format from the temporary file's extension, which is the output's.
-  std::string written = TemporaryOutputPath(settings.outputPath);
+  std::string written = MakeTemporaryOutput(settings.outputPath);
+  if (written.empty()) return NothingToRun(item);
   item.toolArguments = "convert -resize " + OptionValue(settings.resolution.width + "x" + settings.resolution.height) +
                        " -strip -quality " + std::to_string(settings.quality) + "% " +
-                       QuoteConverterPath(Converter::Magick, AbsolutePath(settings.sourcePath), PathRole::Input) + " " +
+                       QuoteConverterPath(Converter::Magick, AbsolutePath(settings.sourcePath), PathRole::Input) +
+                       (HoldsOneFrame(settings.outputPath) ? " -delete 1--1 " : " ") +
                        QuoteConverterPath(Converter::Magick, written, PathRole::Output);
   return written;
 }
 
-std::string PrepareItem(PdfItem& item, const BuilderControls& controls) {
+std::string PrepareItem(PdfItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   PdfSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
-  settings.outputPath = FreeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + "_new" +
-                                       FileExtensionOf(item.common.displayName));
+  settings.outputPath = TakeOutputPath(
+      settings.outputFolder + FileNameFromPath(settings.sourcePath) + "_new" + FileExtensionOf(item.common.displayName),
+      batchNames);
   // PdfTool writes through a temporary name of its own and puts its result in place itself.
   item.toolArguments = " 0 " +
                        QuoteConverterPath(Converter::PdfTool, AbsolutePath(settings.sourcePath), PathRole::Input) +

@@ -3,23 +3,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "common/text_helpers.h"
 #include "jobs/batch_results.h"
-#include "platform/shell.h"
+#include "platform/files.h"
+#include "platform/temporary_files.h"
 
 namespace zuvola {
 namespace {
 
+// The hidden prefix of a temporary output's name; the platform helper adds the random digits.
+constexpr const char* kTemporaryPrefix = ".zv-";
+
 struct OutputRecords {
   std::mutex lock;
   std::map<std::string, FileStamp> written;  // the outputs this run wrote, as they were when written
-  std::set<std::string> unfinished;          // the temporary files that jobs are writing now
+  std::set<std::string> unfinished;          // the temporary files made and not yet finished
 };
 
 OutputRecords& Records() {
@@ -38,12 +41,33 @@ std::string WithBeforeExtension(const std::string& path, const std::string& text
   return FolderOfPath(path) + FileNameFromPath(path) + text + FileExtensionOf(path);
 }
 
+// Removes a temporary file and the numbered files "<name>-<n><ext>" beside it: ImageMagick writes a picture of
+// several frames to a format that holds one frame as one such file per frame, and leaves the named file alone.
+void RemoveTemporaryFiles(const std::string& temporaryPath) {
+  unlink(temporaryPath.c_str());
+  // The name is the prefix and the random digits, then the output's extension (which may be none).
+  std::string folder = FolderOfPath(temporaryPath);
+  std::string name = FileNameFromPath(temporaryPath, true);
+  std::size_t extensionStart = std::min(name.find('.', std::string_view(kTemporaryPrefix).size()), name.size());
+  std::string stem = name.substr(0, extensionStart) + "-";
+  std::string extension = name.substr(extensionStart);
+  for (const platform::FileEntry& entry : platform::ListFolder(folder.empty() ? "." : folder, stem + "*")) {
+    const std::string& other = entry.name;
+    if (!other.starts_with(stem) || !other.ends_with(extension) || other.size() <= stem.size() + extension.size()) {
+      continue;
+    }
+    std::string_view number(other.data() + stem.size(), other.size() - stem.size() - extension.size());
+    if (number.find_first_not_of("0123456789") == std::string_view::npos) unlink((folder + other).c_str());
+  }
+}
+
 }  // namespace
 
-std::string FreeOutputPath(const std::string& outputPath) {
+std::string FreeOutputPath(const std::string& outputPath, const BatchOutputNames& takenInBatch) {
   OutputRecords& records = Records();
   std::lock_guard<std::mutex> guard(records.lock);
   auto isFree = [&](const std::string& path) {
+    if (takenInBatch.contains(path)) return false;
     if (!NameIsTaken(path)) return true;
     auto found = records.written.find(path);
     return found != records.written.end() && found->second == StampOfFile(path);
@@ -60,30 +84,15 @@ void RecordWrittenOutput(const std::string& path) {
   records.written[path] = stamp;
 }
 
-std::string TemporaryOutputPath(const std::string& outputPath) {
-  static const char kDigits[] = "0123456789abcdef";
-  // Random names do not repeat in practice; should the system's random source fail, the attempt's number makes
-  // each try a new name, so the search always ends.
-  for (unsigned attempt = 0;; ++attempt) {
-    std::uint8_t bytes[8] = {};
-    std::string token;
-    if (platform::RandomBytes(bytes, sizeof bytes)) {
-      for (std::uint8_t byte : bytes) {
-        token += kDigits[byte >> 4];
-        token += kDigits[byte & 15];
-      }
-    } else {
-      token = std::to_string(attempt);
-    }
-    std::string path = WithBeforeExtension(outputPath, ".part-" + token);
-    if (!NameIsTaken(path)) return path;
-  }
-}
-
-void BeginTemporaryOutput(const std::string& temporaryPath) {
+std::string MakeTemporaryOutput(const std::string& outputPath) {
+  std::string path;
+  int fd = platform::CreateTemporaryFileBeside(outputPath, kTemporaryPrefix, FileExtensionOf(outputPath), 0666, path);
+  if (fd < 0) return {};
+  close(fd);
   OutputRecords& records = Records();
   std::lock_guard<std::mutex> guard(records.lock);
-  records.unfinished.insert(temporaryPath);
+  records.unfinished.insert(path);
+  return path;
 }
 
 bool FinishTemporaryOutput(const std::string& temporaryPath, const std::string& outputPath, bool endedWell) {
@@ -92,14 +101,14 @@ bool FinishTemporaryOutput(const std::string& temporaryPath, const std::string& 
   std::lock_guard<std::mutex> guard(records.lock);
   records.unfinished.erase(temporaryPath);
   if (endedWell && std::rename(temporaryPath.c_str(), outputPath.c_str()) == 0) return true;
-  unlink(temporaryPath.c_str());
+  RemoveTemporaryFiles(temporaryPath);
   return false;
 }
 
 void RemoveUnfinishedOutputs() {
   OutputRecords& records = Records();
   std::lock_guard<std::mutex> guard(records.lock);
-  for (const std::string& path : records.unfinished) unlink(path.c_str());
+  for (const std::string& path : records.unfinished) RemoveTemporaryFiles(path);
   records.unfinished.clear();
 }
 

@@ -22,6 +22,31 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// True when the chunk holds the size of the global headers from ffmpeg's final summary: "global headers:", a number,
+// then "kB" (ffmpeg before 6.1) or "KiB" (6.1 and later).
+bool HoldsEndOfSummary(std::string_view chunk) {
+  constexpr std::string_view kCue = "global headers:";
+  for (std::size_t cue = chunk.find(kCue); cue != std::string_view::npos; cue = chunk.find(kCue, cue + 1)) {
+    std::string_view rest = chunk.substr(cue + kCue.size());
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    rest.remove_prefix(digits);
+    if (digits > 0 && (rest.starts_with("kB") || rest.starts_with("KiB"))) return true;
+  }
+  return false;
+}
+
+// True for a clock HH:MM:SS, the form of ffmpeg's "time=" value once its fraction is cut off.
+bool IsClock(std::string_view text) {
+  constexpr std::string_view kForm = "00:00:00";
+  if (text.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == ':' ? text[i] != ':' : !digit) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ChunkFromRead(std::string_view bytes) {
@@ -34,7 +59,7 @@ std::string ChunkFromRead(std::string_view bytes) {
 }
 
 std::string StatusOfChunk(std::string_view chunk) {
-  if (chunk.find("global headers:0kB") != std::string_view::npos) return "任务完成";
+  if (HoldsEndOfSummary(chunk)) return "任务完成";
   if (chunk.find("Input/output error") != std::string_view::npos) return "输入输出错误";
   if (chunk.find("No such file or directory") != std::string_view::npos) return "文件不存在";
   return "正常运行";
@@ -44,12 +69,14 @@ void TakeInChunk(ToolOutputState& state, std::string_view chunk, bool lineGoesOn
   // Duration: ffmpeg's input summary holds "Duration: HH:MM:SS.hh, start: ...".
   if (state.durationText.empty()) state.durationText = TextBetween(chunk, "Duration: ", ", start:");
 
-  // Time: the 8 bytes after the first "time=" give HH:MM:SS; a negative clock ("-00:00:00.02") is not taken.
+  // Time: the 8 bytes after the first "time=" give HH:MM:SS. Anything else there is no time and is not taken, so
+  // the last good one stays: a negative clock ("-00:00:00.02"), or the "N/A" that ffmpeg 7 writes before its first
+  // frame and after its summary.
   std::size_t cue = chunk.find(kTimeCue);
   bool valueCutShort = cue != std::string_view::npos && chunk.size() - cue - kTimeCue.size() < kTimeLength;
   if (cue != std::string_view::npos && !(valueCutShort && lineGoesOn)) {
     std::string_view time = TrimBlanks(chunk.substr(cue + kTimeCue.size()).substr(0, kTimeLength));
-    if (time.find('-') == std::string_view::npos) state.timeText = time;
+    if (IsClock(time)) state.timeText = time;
   }
 
   state.statusText = StatusOfChunk(chunk);

@@ -61,6 +61,7 @@ void RebuildView(const ListFamily<Item>& family) {
     //    A finished item keeps showing its results, and one never compressed its "未知" and an empty bar, as each
     //    item holds them: a rebuild after a batch must not show "done" beside unknown figures.
     ShowItemStateInRow(adapter, row, common);
+    ShowCheckInRow(adapter, row, common.checkedFlag);
     rowIds.emplace_back(common.itemId, row);
   }
   //    Each item learns its row's id. The item is looked for first at the position it had in the copy, so a list of
@@ -145,7 +146,6 @@ void ShowItemStateInRow(HXCGUI adapter, int row, const TaskCommon& common) {
   SetRowCell(adapter, row, u"state", common.statusText);
   SetRowCell(adapter, row, u"zip", common.savedPercentText);
   SetRowCell(adapter, row, u"outsize", common.outputSizeText);
-  ShowCheckInRow(adapter, row, common.checkedFlag);
 }
 
 void ShowCheckInRow(HXCGUI adapter, int row, int checkedFlag) {

@@ -10,129 +10,19 @@
 #include <set>
 #include <thread>
 
+#include "batch_window_support.h"
 #include "common/text_helpers.h"
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
 #include "jobs/tool_runner.h"
 #include "platform/files.h"
-#include "jobs_test_support.h"
 #include "pdf_samples.h"
-#include "main_window_fixture.h"
-#include "tasks/item_making.h"
 
 namespace zuvola::tasks_test {
 namespace {
 
-using testing::MakeClip;
-using testing::MakePicture;
-using testing::ScratchFolder;
-
-constexpr int kStartButton = 27;
-constexpr int kChooseFolderButton = 29;
-constexpr int kSameFolderCheck = 31;
-constexpr int kOutputFolderRadio = 32;
-constexpr int kOutputFolderEdit = 33;
-constexpr const char* kBusyMessage = "正在工作中，请稍后o(*￣︶￣*)o";
-constexpr const char* kDoneMessage = "压缩完成！";
-
-template <typename Condition>
-bool WaitUntil(Condition condition, int seconds = 120) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-template <typename Item>
-Item NewItem(const std::string& path, Item (*make)(const std::string&, const MeasuredFile&, const std::string&)) {
-  return make(path, MeasureFile(path, Measurement::FileSize, nullptr), "");
-}
-
-// The names of the files in a folder.
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const platform::FileEntry& entry : platform::ListFolder(folder)) names.insert(entry.name);
-  return names;
-}
-
-std::string Contents(const std::string& path) {
-  std::string bytes;
-  platform::ReadWholeFile(path, bytes);
-  return bytes;
-}
-
-// Stand-ins for ffmpeg and ImageMagick, found first on PATH while the object lives. Each writes into the file that
-// its line names last, then does what its mode says: "good" ends well (with ffmpeg's end cue), "fail" ends with 1,
-// and "hang" runs until it is ended from outside.
-class StandInConverters {
- public:
-  StandInConverters() : savedPath_(std::getenv("PATH")) {
-    std::string script =
-        "#!/bin/sh\nfor last; do :; done\nread mode < '" + tools_ / "mode" + "'\ncase \"$mode\" in\n"
-        "good) printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
-        "fail) printf half > \"$last\"; exit 1;;\n"
-        "hang) printf half > \"$last\"; : > '" + tools_ / "written" + "'; printf 'time=00:00:01.00 \\r'; "
-        "exec /bin/sleep 120;;\n"
-        "esac\n";
-    for (const char* name : {"ffmpeg", "magick"}) {
-      EXPECT_TRUE(platform::WriteWholeFile(tools_ / name, script));
-      EXPECT_EQ(chmod((tools_ / name).c_str(), 0755), 0);
-    }
-    setenv("PATH", tools_.path().c_str(), 1);
-  }
-  ~StandInConverters() { setenv("PATH", savedPath_.c_str(), 1); }
-  void SetMode(const std::string& mode) { EXPECT_TRUE(platform::WriteWholeFile(tools_ / "mode", mode)); }
-  // True once a converter in the mode "hang" has written its file.
-  bool HasWritten() const { return platform::PathExists(tools_ / "written"); }
-
- private:
-  ScratchFolder tools_;
-  std::string savedPath_;
-};
-
-// The figures a finished item must show for its two files.
-std::string SavedOf(const std::string& source, const std::string& output) {
-  std::int64_t in = FileSizeInKiB(source) * 1024, out = FileSizeInKiB(output) * 1024;
-  return std::to_string(in == 0 ? 0 : (in - out) * 100 / in) + "%";
-}
-std::string SizeOf(const std::string& output) {
-  return FormatSizeText(static_cast<double>(FileSizeInKiB(output) * 1024));
-}
-
-class BatchTest : public MainWindowFixture {
+class BatchTest : public BatchWindowTest {
  protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    ShowMain();
-  }
-
-  void TearDown() override {
-    EXPECT_TRUE(WaitUntil([] { return RunningBatchWorkers() == 0; })) << "a worker did not end";
-    MainWindowFixture::TearDown();
-  }
-
-  // Presses start with the end message's answer queued.
-  void PressStart() {
-    XAuto_QueueMessageBoxAnswer(XC_MB_OK);
-    XAuto_Click(Element(kStartButton));
-    WaitIdle();
-  }
-
-  // Waits until every worker has ended, after its end message, and the window has caught up.
-  void WaitForBatchEnd() {
-    ASSERT_TRUE(WaitUntil([] { return RunningBatchWorkers() == 0; })) << "the batch did not end";
-    WaitIdle();
-  }
-
-  // Sends results where each item's own output folder says: neither the same-folder check nor the edit gives one.
-  void UseItemsOwnFolders() {
-    XAuto_SetCheck(Element(kOutputFolderRadio), TRUE);
-    XAuto_TypeText(Element(kOutputFolderEdit), u"");
-    WaitIdle();
-  }
-
   // Puts on the page an item for each of the files of scratch named, each sending its result into scratch, except
   // the third: its folder lies below the plain file blocker, and a folder below a plain file can never be written,
   // whoever runs the test. The output controls are set so that each item's own folder counts.
@@ -149,25 +39,6 @@ class BatchTest : public MainWindowFixture {
     ChoosePage(page);
     AppendItems(family, items);
     UseItemsOwnFolders();
-  }
-
-  // The four cells a batch writes, and the bar, of the row of the item at position (1-based).
-  template <typename Item>
-  void ExpectRow(const ListFamily<Item>& family, int position, const std::string& pos, const std::string& state,
-                 const std::string& zip, const std::string& outsize) {
-    SCOPED_TRACE("row " + std::to_string(position));
-    std::optional<Item> item = family.list.ItemAt(position);
-    ASSERT_TRUE(item);
-    int row = item->common.treeItemId;
-    EXPECT_EQ(Cell(family.adapter, row, u"pos"), pos);
-    EXPECT_EQ(Cell(family.adapter, row, u"state"), state);
-    EXPECT_EQ(Cell(family.adapter, row, u"zip"), zip);
-    EXPECT_EQ(Cell(family.adapter, row, u"outsize"), outsize);
-    EXPECT_EQ(XAuto_GetPos(static_cast<HELE>(RowObject(Tree(family.treeId), row, kRowProgressBar))), std::stoi(pos));
-    EXPECT_EQ(item->common.statusText, state);
-    EXPECT_EQ(item->common.progress, std::stod(pos));
-    EXPECT_EQ(item->common.savedPercentText, zip);
-    EXPECT_EQ(item->common.outputSizeText, outsize);
   }
 
   // A batch over one item whose converter is ended in its middle, as closing the program ends it, then one whose
@@ -209,8 +80,6 @@ class BatchTest : public MainWindowFixture {
     EXPECT_EQ(NamesIn(folder.path()), files);
     ExpectRow(family, 1, "0", "压缩失败", "未知", "未知");
   }
-
-  ScratchFolder scratch;
 };
 
 TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailedOnes) {
@@ -394,6 +263,58 @@ TEST_F(BatchTest, ARowsCheckBoxShowsItsFlagAfterABatchAndAnUncheckedRowKeepsItsO
   EXPECT_EQ(first.settings.resolution.width + "x" + first.settings.resolution.height, "720x480");
   EXPECT_EQ(first.common.outputPixelsText, "640X480");
   EXPECT_EQ(ImageTaskList.ItemAt(2)->common.outputPixelsText, "100X75");
+}
+
+// The check box of a row is drawn from its "isselect" cell whenever the row is built, and only the paths that change
+// the check flag write that cell. A batch's refresh of the row never does: from its copy of the item it could put
+// back the flag that a click has just changed.
+TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
+  StandInConverters converters;
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "v.mp4", std::string(4096, 's')));
+  ChoosePage(1);
+  AppendItems(VideoFamily(), {NewItem(scratch / "v.mp4", NewVideoItem)});
+  HELE tree = Tree(VideoFamily().treeId);
+  auto row = [] { return VideoTaskList.ItemAt(1)->common.treeItemId; };
+  auto flag = [] { return VideoTaskList.ItemAt(1)->common.checkedFlag; };
+  auto cell = [&] { return Cell(VideoFamily().adapter, row(), u"isselect"); };
+  auto box = [&] { return XAuto_IsChecked(static_cast<HELE>(RowObject(tree, row(), kRowCheckButton))) ? 1 : 0; };
+
+  // A cell that says otherwise than the item stays as it is through a refresh.
+  SetRowCell(VideoFamily().adapter, row(), u"isselect", "1");
+  converters.SetSteps({"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n", "ticks:3", "exit:1"});
+  PressStart();
+  WaitForBatchEnd();
+  ASSERT_EQ(VideoTaskList.ItemAt(1)->common.statusText, "压缩失败");
+  EXPECT_EQ(flag(), 0);
+  EXPECT_EQ(cell(), "1");
+  SetRowCell(VideoFamily().adapter, row(), u"isselect", "0");
+
+  // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row at every
+  // line while the box is clicked again and again. After each click the cell, from which every build of the row
+  // draws the box, holds the item's flag.
+  std::vector<std::string> steps = {"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n"};
+  for (int pass = 0; pass < 8; ++pass) steps.push_back("ticks:99");
+  steps.insert(steps.end(), {"writelast:a new result",
+                             "err:video:1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\\n", "exit:0"});
+  converters.SetSteps(steps);
+  PressStart();
+  int clicks = 0;
+  auto clickUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (RunningBatchWorkers() > 0 && std::chrono::steady_clock::now() < clickUntil) {
+    ClickRowObject(tree, row(), kRowCheckButton);
+    ++clicks;
+    ASSERT_EQ(cell(), std::to_string(flag())) << "after click " << clicks;
+  }
+  // The job's last refresh, with its end, comes after the last click when the job has not ended yet.
+  bool refreshedAfterTheClicks = VideoTaskList.ItemAt(1)->common.statusText != "任务完成";
+  WaitForBatchEnd();
+  EXPECT_GT(clicks, 10);
+  EXPECT_EQ(VideoTaskList.ItemAt(1)->common.statusText, "任务完成");
+  EXPECT_EQ(cell(), std::to_string(flag()));
+  // Once the batch has built the row again after the last click, the box shows the flag too.
+  if (refreshedAfterTheClicks) {
+    EXPECT_EQ(box(), flag());
+  }
 }
 
 TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {

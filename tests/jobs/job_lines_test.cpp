@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <functional>
-#include <regex>
 #include <type_traits>
 
+#include "common/text_helpers.h"
 #include "jobs/job_lines.h"
+#include "jobs/job_outputs.h"
+#include "jobs_test_support.h"
+#include "platform/files.h"
 #include "platform/command_line.h"
 
 namespace zuvola {
@@ -53,21 +56,56 @@ struct LineCase {
   Arguments arguments;
 };
 
-// The path with the random part of a temporary name, ".part-" and 16 hex digits, taken out.
-std::string WithoutPartToken(const std::string& path) {
-  return std::regex_replace(path, std::regex("\\.part-[0-9a-f]{16}"), "");
-}
-
-// The converter's arguments with the file it writes shown as the output it stands for.
-Arguments OfOutput(Arguments arguments) {
-  if (!arguments.empty()) arguments.back() = WithoutPartToken(arguments.back());
-  return arguments;
+// A folder of the test's own that stands for the file system's root: the video and image builders make their
+// converter's temporary file beside the output, so the cases' folders are made below it.
+const std::string& Root() {
+  static testing::ScratchFolder root;
+  return root.path();
 }
 
 // The current folder with a trailing "/".
 std::string CurrentFolder() {
   char folder[4096];
   return std::string(getcwd(folder, sizeof folder)) + "/";
+}
+
+// Prepares the item as the first of a batch and checks the file its converter writes: the output itself for PDF;
+// for video and image a new empty file beside the output, ".zv-", 8 hexadecimal digits and the output's extension,
+// which is removed again. Returns the line's arguments with that file shown as the output it stands for.
+template <typename Item>
+Arguments Prepare(Item& item, const BuilderControls& controls, const Item* options, const std::string& what) {
+  constexpr bool kPdf = std::is_same_v<Item, PdfItem>;
+  if constexpr (!kPdf) {
+    for (const std::string& folder : {FolderOfPath(item.settings.sourcePath), controls.outputFolderText,
+                                      item.settings.outputFolder}) {
+      if (!folder.empty()) {
+        EXPECT_TRUE(platform::CreateFolders(folder)) << folder;
+      }
+    }
+  }
+  BatchOutputNames batchNames;
+  std::string written = PrepareForBatch(item, controls, options, batchNames);
+  const std::string& output = item.settings.outputPath;
+  EXPECT_EQ(batchNames, BatchOutputNames{output}) << what;
+  Arguments arguments = platform::SplitCommandLine(item.toolArguments);
+  if constexpr (kPdf) {
+    EXPECT_EQ(written, output) << what;
+    return arguments;
+  }
+  std::string name = FileNameFromPath(written, true);
+  std::string extension = FileExtensionOf(output);
+  EXPECT_EQ(FolderOfPath(written), FolderOfPath(output)) << what;
+  EXPECT_TRUE(name.size() == 12 + extension.size() && name.starts_with(".zv-") && name.ends_with(extension) &&
+              name.substr(4, 8).find_first_not_of("0123456789abcdef") == std::string::npos)
+      << what << ": " << written;
+  EXPECT_EQ(platform::FileSize(written), 0) << what;
+  EXPECT_FALSE(FinishTemporaryOutput(written, output, false));
+  EXPECT_FALSE(platform::PathExists(written)) << what;
+  if (!arguments.empty() && arguments.back() == written) arguments.back() = output;
+  if (!arguments.empty() && arguments.back() == ReplaceAll(written, "%", "%%")) {
+    arguments.back() = ReplaceAll(output, "%", "%%");
+  }
+  return arguments;
 }
 
 // Checks each case's output path and line. The video and image converters write a temporary file beside the output,
@@ -77,28 +115,33 @@ void ExpectLines(const std::vector<LineCase<Item>>& cases) {
   for (const LineCase<Item>& c : cases) {
     Item item = c.item;
     if (c.change) c.change(item);
-    std::string written = PrepareForBatch(item, c.controls, static_cast<const Item*>(nullptr));
+    Arguments arguments = Prepare(item, c.controls, static_cast<const Item*>(nullptr), c.what);
     EXPECT_EQ(item.settings.outputPath, c.outputPath) << c.what;
-    EXPECT_EQ(OfOutput(platform::SplitCommandLine(item.toolArguments)), c.arguments)
-        << c.what << "\n" << item.toolArguments;
-    if constexpr (std::is_same_v<Item, PdfItem>) {
-      EXPECT_EQ(written, c.outputPath) << c.what;
-    } else {
-      EXPECT_NE(written, c.outputPath) << c.what;
-      EXPECT_EQ(WithoutPartToken(written), c.outputPath) << c.what;
-    }
+    EXPECT_EQ(arguments, c.arguments) << c.what << "\n" << item.toolArguments;
   }
 }
 
+// The current folder for as long as the object lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : before_(CurrentFolder()) { EXPECT_EQ(chdir(folder.c_str()), 0); }
+  ~InFolder() { EXPECT_EQ(chdir(before_.c_str()), 0); }
+
+ private:
+  std::string before_;
+};
+
 TEST(PrepareItem, VideoLines) {
-  const VideoItem clip = Video("/media/a b.avi", "a b.avi");
+  InFolder root(Root());  // where the relative source and folder lie
+  const std::string media = Root() + "/media/";
+  const VideoItem clip = Video(media + "a b.avi", "a b.avi");
   ExpectLines<VideoItem>({
-      {"defaults, beside the source", clip, SameFolder(), nullptr, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
-      {"the same-folder check wins over the edit", clip, {true, "/out", {}}, nullptr, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
-      {"the edit's folder", clip, Folder("/out dir"), nullptr, "/out dir/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/out dir/a b_new.mp4"}},
+      {"defaults, beside the source", clip, SameFolder(), nullptr, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
+      {"the same-folder check wins over the edit", clip, {true, Root() + "/out", {}}, nullptr, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
+      {"the edit's folder", clip, Folder(Root() + "/out dir"), nullptr, Root() + "/out dir/a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", Root() + "/out dir/a b_new.mp4"}},
       {"every rate chosen", clip, SameFolder(),
        [](VideoItem& v) {
          v.settings.frameRate = "30";
@@ -106,71 +149,100 @@ TEST(PrepareItem, VideoLines) {
          v.settings.audioBitrate = "160k";
          v.settings.sampleRate = "48000";
        },
-       "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-r", "30", "-vf", "scale=720:480", "-b:v", "1500k", "-b:a", "160k", "-ar",
-        "48000", "/media/a b_new.mp4"}},
+       media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-r", "30", "-vf", "scale=720:480", "-b:v", "1500k", "-b:a", "160k", "-ar",
+        "48000", media + "a b_new.mp4"}},
       {"mode 800k with an automatic rate", clip, SameFolder(), [](VideoItem& v) { v.settings.mode = "800k"; },
-       "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "800k", "/media/a b_new.mp4"}},
+       media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "800k", media + "a b_new.mp4"}},
       {"mode 800k with a chosen rate", clip, SameFolder(),
        [](VideoItem& v) {
          v.settings.mode = "800k";
          v.settings.videoBitrate = "3000k";
        },
-       "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "3000k", "/media/a b_new.mp4"}},
+       media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "3000k", media + "a b_new.mp4"}},
       {"an aspect adds the display aspect after the scale", clip, SameFolder(),
-       [](VideoItem& v) { v.settings.aspect = "2.35:1"; }, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480,setdar=2.35/1", "-b:v", "600k", "/media/a b_new.mp4"}},
-      {"a custom size replaces the resolution", clip, {true, "", {"1280", "720"}}, nullptr, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=1280:720", "-b:v", "600k", "/media/a b_new.mp4"}},
+       [](VideoItem& v) { v.settings.aspect = "2.35:1"; }, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480,setdar=2.35/1", "-b:v", "600k",
+        media + "a b_new.mp4"}},
+      {"a custom size replaces the resolution", clip, {true, "", {"1280", "720"}}, nullptr, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=1280:720", "-b:v", "600k", media + "a b_new.mp4"}},
       {"a custom size that is no whole number above 0 is not used", clip, {true, "", {"0", "720"}}, nullptr,
-       "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
+       media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
       {"a custom size an earlier batch stored is not used once the edits are empty", clip, SameFolder(),
-       [](VideoItem& v) { v.settings.customSize = {"1280", "720"}; }, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
-      {"format unchanged writes the output path with the display name's extension", Video("/m/b.MKV", "b.MKV"),
-       Folder("/o"), [](VideoItem& v) { v.settings.format = "格式不变"; }, "/o/b_new.MKV",
-       {"", "-y", "-i", "/m/b.MKV", "-vf", "scale=720:480", "-b:v", "600k", "/o/b_new.MKV"}},
+       [](VideoItem& v) { v.settings.customSize = {"1280", "720"}; }, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
+      {"format unchanged writes the output path with the display name's extension", Video(Root() + "/m/b.MKV", "b.MKV"),
+       Folder(Root() + "/o"), [](VideoItem& v) { v.settings.format = "格式不变"; }, Root() + "/o/b_new.MKV",
+       {"", "-y", "-i", Root() + "/m/b.MKV", "-vf", "scale=720:480", "-b:v", "600k", Root() + "/o/b_new.MKV"}},
       {"no folder from the controls keeps the item's", clip, Folder(""),
-       [](VideoItem& v) { v.settings.outputFolder = "/before/"; }, "/before/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/before/a b_new.mp4"}},
-      {"no folder at all puts the result beside the source", clip, Folder(""), nullptr, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720:480", "-b:v", "600k", "/media/a b_new.mp4"}},
+       [](VideoItem& v) { v.settings.outputFolder = Root() + "/before/"; }, Root() + "/before/a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", Root() + "/before/a b_new.mp4"}},
+      {"no folder at all puts the result beside the source", clip, Folder(""), nullptr, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
       {"a relative source and folder are taken from the current folder, and hostile names reach ffmpeg whole",
        Video("-x \"q\" 50%\\.mp4", "-x \"q\" 50%\\.mp4"), Folder("out"), nullptr,
        CurrentFolder() + "out/-x \"q\" 50%\\_new.mp4",
        {"", "-y", "-i", CurrentFolder() + "-x \"q\" 50%\\.mp4", "-vf", "scale=720:480", "-b:v", "600k",
         CurrentFolder() + "out/-x \"q\" 50%\\_new.mp4"}},
       {"a typed value stays one argument", clip, SameFolder(),
-       [](VideoItem& v) { v.settings.resolution = {"720 -f", "480\""}; }, "/media/a b_new.mp4",
-       {"", "-y", "-i", "/media/a b.avi", "-vf", "scale=720 -f:480\"", "-b:v", "600k", "/media/a b_new.mp4"}},
+       [](VideoItem& v) { v.settings.resolution = {"720 -f", "480\""}; }, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720 -f:480\"", "-b:v", "600k", media + "a b_new.mp4"}},
   });
 }
 
 TEST(PrepareItem, ImageLines) {
-  const ImageItem photo = Image("/p/c.PNG", "c.PNG");
+  const ImageItem photo = Image(Root() + "/p/c.PNG", "c.PNG");
+  const ImageItem animation = Image(Root() + "/p/a.gif", "a.gif");
+  // A format of one frame takes the first frame only ("-delete 1--1"), so that ImageMagick writes one file.
   ExpectLines<ImageItem>({
-      {"defaults", photo, SameFolder(), nullptr, "/p/c_new.jpg",
-       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", "/p/c.PNG", "/p/c_new.jpg"}},
-      {"PNG, quality and size", photo, Folder("/out"),
+      {"defaults", photo, SameFolder(), nullptr, Root() + "/p/c_new.jpg",
+       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", Root() + "/p/c.PNG", "-delete", "1--1",
+        Root() + "/p/c_new.jpg"}},
+      {"PNG, quality and size", photo, Folder(Root() + "/out"),
        [](ImageItem& i) {
          i.settings.format = "PNG";
          i.settings.quality = 40;
          i.settings.resolution = {"320", "240"};
        },
-       "/out/c_new.png", {"convert", "-resize", "320x240", "-strip", "-quality", "40%", "/p/c.PNG", "/out/c_new.png"}},
+       Root() + "/out/c_new.png",
+       {"convert", "-resize", "320x240", "-strip", "-quality", "40%", Root() + "/p/c.PNG", "-delete", "1--1",
+        Root() + "/out/c_new.png"}},
       {"format unchanged keeps the display name's extension", photo, SameFolder(),
-       [](ImageItem& i) { i.settings.format = "格式不变"; }, "/p/c_new.PNG",
-       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", "/p/c.PNG", "/p/c_new.PNG"}},
-      {"a percent sign in the written name is doubled for ImageMagick", Image("/p/50% off.png", "50% off.png"),
-       SameFolder(), nullptr, "/p/50% off_new.jpg",
-       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", "/p/50% off.png", "/p/50%% off_new.jpg"}},
+       [](ImageItem& i) { i.settings.format = "格式不变"; }, Root() + "/p/c_new.PNG",
+       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", Root() + "/p/c.PNG", "-delete", "1--1",
+        Root() + "/p/c_new.PNG"}},
+      {"a GIF written unchanged keeps its frames", animation, SameFolder(),
+       [](ImageItem& i) { i.settings.format = "格式不变"; }, Root() + "/p/a_new.gif",
+       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", Root() + "/p/a.gif", Root() + "/p/a_new.gif"}},
+      {"a GIF written as JPG takes its first frame", animation, SameFolder(), nullptr, Root() + "/p/a_new.jpg",
+       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", Root() + "/p/a.gif", "-delete", "1--1",
+        Root() + "/p/a_new.jpg"}},
+      {"a percent sign in the written path is doubled for ImageMagick",
+       Image(Root() + "/p 5%/50% off.png", "50% off.png"), SameFolder(), nullptr, Root() + "/p 5%/50% off_new.jpg",
+       {"convert", "-resize", "720x480", "-strip", "-quality", "75%", Root() + "/p 5%/50% off.png", "-delete", "1--1",
+        Root() + "/p 5%%/50%% off_new.jpg"}},
       {"a typed size stays one argument", photo, SameFolder(),
-       [](ImageItem& i) { i.settings.resolution = {"1 -write /tmp/x", "2"}; }, "/p/c_new.jpg",
-       {"convert", "-resize", "1 -write /tmp/xx2", "-strip", "-quality", "75%", "/p/c.PNG", "/p/c_new.jpg"}},
+       [](ImageItem& i) { i.settings.resolution = {"1 -write /tmp/x", "2"}; }, Root() + "/p/c_new.jpg",
+       {"convert", "-resize", "1 -write /tmp/xx2", "-strip", "-quality", "75%", Root() + "/p/c.PNG", "-delete", "1--1",
+        Root() + "/p/c_new.jpg"}},
   });
+}
+
+TEST(PrepareItem, AnOutputWhereNoFileCanBeMadeLeavesNothingToRun) {
+  // A folder below a plain file can never be written, whoever runs the test.
+  ASSERT_TRUE(platform::WriteWholeFile(Root() + "/plain", "a file"));
+  BatchOutputNames batchNames;
+  VideoItem video = Video(Root() + "/a.avi", "a.avi");
+  video.toolArguments = "an earlier batch's line";
+  EXPECT_EQ(PrepareItem(video, Folder(Root() + "/plain/out"), batchNames), "");
+  EXPECT_EQ(video.settings.outputPath, Root() + "/plain/out/a_new.mp4");
+  EXPECT_EQ(video.toolArguments, "");
+  ImageItem image = Image(Root() + "/b.png", "b.png");
+  EXPECT_EQ(PrepareItem(image, Folder(Root() + "/plain/out"), batchNames), "");
+  EXPECT_EQ(image.toolArguments, "");
 }
 
 TEST(PrepareItem, PdfLines) {
@@ -184,16 +256,16 @@ TEST(PrepareItem, PdfLines) {
 }
 
 TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
-  VideoItem options = Video("/elsewhere/other.mov", "other.mov");
+  VideoItem options = Video(Root() + "/elsewhere/other.mov", "other.mov");
   options.common.itemId = "video-2";
   options.common.treeItemId = 77;
-  options.settings.outputPath = "/elsewhere/other_new.mp4";
+  options.settings.outputPath = Root() + "/elsewhere/other_new.mp4";
   options.settings.format = "格式不变";
   options.settings.resolution = {"1280", "720"};
   options.settings.videoBitrate = "3000k";
   options.settings.aspect = "16:9";
 
-  VideoItem checked = Video("/media/a.avi", "a.avi");
+  VideoItem checked = Video(Root() + "/media/a.avi", "a.avi");
   checked.common.checkedFlag = 1;
   checked.common.treeItemId = 5;
   checked.common.progress = 100;
@@ -202,20 +274,20 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
   unchecked.common.checkedFlag = 0;
   VideoItem withoutOptions = checked;
 
-  PrepareForBatch(checked, SameFolder(), &options);
-  PrepareForBatch(unchecked, SameFolder(), &options);
-  PrepareForBatch(withoutOptions, SameFolder(), static_cast<const VideoItem*>(nullptr));
+  Arguments checkedLine = Prepare(checked, SameFolder(), &options, "checked");
+  Prepare(unchecked, SameFolder(), &options, "unchecked");
+  Prepare(withoutOptions, SameFolder(), static_cast<const VideoItem*>(nullptr), "without options");
 
   EXPECT_EQ(checked.common.itemId, "video-1");
   EXPECT_EQ(checked.common.treeItemId, 5);
   EXPECT_EQ(checked.common.displayName, "a.avi");
-  EXPECT_EQ(checked.settings.sourcePath, "/media/a.avi");
-  EXPECT_EQ(checked.settings.outputPath, "/media/a_new.avi");
-  EXPECT_EQ(OfOutput(platform::SplitCommandLine(checked.toolArguments)),
-            (Arguments{"", "-y", "-i", "/media/a.avi", "-vf", "scale=1280:720,setdar=16/9", "-b:v", "3000k",
-                       "/media/a_new.avi"}));
-  EXPECT_EQ(unchecked.settings.outputPath, "/media/a_new.mp4");
-  EXPECT_EQ(withoutOptions.settings.outputPath, "/media/a_new.mp4");
+  EXPECT_EQ(checked.settings.sourcePath, Root() + "/media/a.avi");
+  EXPECT_EQ(checked.settings.outputPath, Root() + "/media/a_new.avi");
+  EXPECT_EQ(checkedLine,
+            (Arguments{"", "-y", "-i", Root() + "/media/a.avi", "-vf", "scale=1280:720,setdar=16/9", "-b:v", "3000k",
+                       Root() + "/media/a_new.avi"}));
+  EXPECT_EQ(unchecked.settings.outputPath, Root() + "/media/a_new.mp4");
+  EXPECT_EQ(withoutOptions.settings.outputPath, Root() + "/media/a_new.mp4");
   // Every item of a batch starts afresh, so the batch's rows show only its own results.
   for (const VideoItem* item : {&checked, &unchecked, &withoutOptions}) {
     EXPECT_EQ(item->common.progress, 0);
@@ -223,14 +295,14 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
     EXPECT_EQ(item->common.outputSizeText, "未知");
   }
 
-  ImageItem imageOptions = Image("/x/y.png", "y.png");
+  ImageItem imageOptions = Image(Root() + "/x/y.png", "y.png");
   imageOptions.settings.quality = 30;
   imageOptions.settings.format = "PNG";
-  ImageItem image = Image("/p/c.PNG", "c.PNG");
+  ImageItem image = Image(Root() + "/p/c.PNG", "c.PNG");
   image.common.checkedFlag = 1;
-  PrepareForBatch(image, SameFolder(), &imageOptions);
-  EXPECT_EQ(OfOutput(platform::SplitCommandLine(image.toolArguments)),
-            (Arguments{"convert", "-resize", "720x480", "-strip", "-quality", "30%", "/p/c.PNG", "/p/c_new.png"}));
+  EXPECT_EQ(Prepare(image, SameFolder(), &imageOptions, "checked image"),
+            (Arguments{"convert", "-resize", "720x480", "-strip", "-quality", "30%", Root() + "/p/c.PNG", "-delete",
+                       "1--1", Root() + "/p/c_new.png"}));
 }
 
 }  // namespace

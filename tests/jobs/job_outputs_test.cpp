@@ -2,8 +2,11 @@
 // converters, put in place or removed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 
+#include "common/text_helpers.h"
 #include "jobs/job_lines.h"
 #include "jobs/job_outputs.h"
 #include "jobs_test_support.h"
@@ -25,7 +28,7 @@ std::set<std::string> NamesIn(const ScratchFolder& folder) {
   return names;
 }
 
-TEST(FreeOutputPath, TakesTheFirstNameThatHoldsNoFileOfTheUsers) {
+TEST(FreeOutputPath, TakesTheFirstNameThatHoldsNoFileOfTheUsersAndNoneThatTheBatchTook) {
   ScratchFolder scratch;
   EXPECT_EQ(FreeOutputPath(scratch / "x_new.pdf"), scratch / "x_new.pdf");
 
@@ -39,8 +42,25 @@ TEST(FreeOutputPath, TakesTheFirstNameThatHoldsNoFileOfTheUsers) {
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "x_new (3).pdf", "a result"));
   RecordWrittenOutput(scratch / "x_new (3).pdf");
   EXPECT_EQ(FreeOutputPath(scratch / "x_new.pdf"), scratch / "x_new (3).pdf");
+  // Not when an earlier item of the same batch has taken it, nor a name that holds nothing yet.
+  EXPECT_EQ(FreeOutputPath(scratch / "x_new.pdf", {scratch / "x_new (3).pdf", scratch / "x_new (4).pdf"}),
+            scratch / "x_new (5).pdf");
+  EXPECT_EQ(FreeOutputPath(scratch / "y_new.pdf", {scratch / "y_new.pdf"}), scratch / "y_new (2).pdf");
   ASSERT_TRUE(platform::WriteWholeFile(scratch / "x_new (3).pdf", "edited by the user afterwards"));
   EXPECT_EQ(FreeOutputPath(scratch / "x_new.pdf"), scratch / "x_new (4).pdf");
+}
+
+// The file a converter writes: a new empty file beside the output, ".zv-", 8 hexadecimal digits and the output's
+// extension.
+void ExpectTemporaryFileOf(const std::string& written, const std::string& output) {
+  std::string name = FileNameFromPath(written, true);
+  std::string extension = FileExtensionOf(output);
+  EXPECT_EQ(FolderOfPath(written), FolderOfPath(output));
+  EXPECT_TRUE(name.size() == 12 + extension.size() && name.starts_with(".zv-") && name.ends_with(extension) &&
+              name.substr(4, 8).find_first_not_of("0123456789abcdef") == std::string::npos)
+      << written;
+  EXPECT_TRUE(platform::PathExists(written)) << written;
+  EXPECT_EQ(platform::FileSize(written), 0) << written;
 }
 
 TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
@@ -52,63 +72,104 @@ TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
   // The last argument of each line: the output for PDF, a temporary file beside it for video and image.
   auto lastArgument = [](const std::string& line) { return platform::SplitCommandLine(line).back(); };
 
-  VideoItem video;
-  video.common.displayName = "x.avi";
-  video.settings = {scratch / "x.avi", "", "", "体积优先", "MP4格式", {"720", "480"}, "自动", {}, "自动", "自动", "自动", "自动"};
-  std::string written = PrepareItem(video, sameFolder);
-  EXPECT_EQ(video.settings.outputPath, scratch / "x_new (2).mp4");
-  EXPECT_TRUE(written.starts_with(scratch / "x_new (2).part-")) << written;
-  EXPECT_EQ(lastArgument(video.toolArguments), written);
+  // One source twice in one batch, and a source of another type with the same name: each item of the batch takes
+  // a name of its own.
+  BatchOutputNames batchNames;
+  for (const char* source : {"x.avi", "x.avi", "x.mov"}) {
+    VideoItem video;
+    video.common.displayName = source;
+    video.settings = {scratch / source, "", "", "体积优先", "MP4格式", {"720", "480"},
+                      "自动", {}, "自动", "自动", "自动", "自动"};
+    std::string written = PrepareItem(video, sameFolder, batchNames);
+    ExpectTemporaryFileOf(written, video.settings.outputPath);
+    EXPECT_EQ(lastArgument(video.toolArguments), written);
+    EXPECT_FALSE(FinishTemporaryOutput(written, video.settings.outputPath, false));
+  }
+  EXPECT_EQ(batchNames, (BatchOutputNames{scratch / "x_new (2).mp4", scratch / "x_new (3).mp4",
+                                          scratch / "x_new (4).mp4"}));
 
+  batchNames.clear();
   ImageItem image;
   image.common.displayName = "x.png";
   image.settings = {scratch / "x.png", "", "", "普通压缩", "JPG", {"720", "480"}, 75};
-  written = PrepareItem(image, sameFolder);
+  std::string written = PrepareItem(image, sameFolder, batchNames);
   EXPECT_EQ(image.settings.outputPath, scratch / "x_new (2).jpg");
-  EXPECT_TRUE(written.starts_with(scratch / "x_new (2).part-")) << written;
+  ExpectTemporaryFileOf(written, image.settings.outputPath);
   EXPECT_EQ(lastArgument(image.toolArguments), written);
+  EXPECT_FALSE(FinishTemporaryOutput(written, image.settings.outputPath, false));
 
   PdfItem pdf;
   pdf.common.displayName = "x.pdf";
   pdf.settings = {scratch / "x.pdf", "", "", "普通压缩", 75};
-  EXPECT_EQ(PrepareItem(pdf, sameFolder), scratch / "x_new (2).pdf");
+  EXPECT_EQ(PrepareItem(pdf, sameFolder, batchNames), scratch / "x_new (2).pdf");
   EXPECT_EQ(pdf.settings.outputPath, scratch / "x_new (2).pdf");
   EXPECT_EQ(platform::SplitCommandLine(pdf.toolArguments).at(5), scratch / "x_new (2).pdf");
+  EXPECT_EQ(NamesIn(scratch), (std::set<std::string>{"x_new.mp4", "x_new.jpg", "x_new.pdf"}));
 }
 
-TEST(TemporaryOutputPath, LiesBesideTheOutputWithItsExtensionUnderANewName) {
+TEST(MakeTemporaryOutput, MakesANewShortHiddenFileBesideTheOutputWithItsExtension) {
   ScratchFolder scratch;
-  std::string first = TemporaryOutputPath(scratch / "clip 一_new.mp4");
-  EXPECT_TRUE(first.starts_with(scratch / "clip 一_new.part-")) << first;
-  EXPECT_TRUE(first.ends_with(".mp4")) << first;
-  EXPECT_EQ(first.size(), (scratch / "clip 一_new.part-.mp4").size() + 16);
-  EXPECT_NE(TemporaryOutputPath(scratch / "clip 一_new.mp4"), first);
+  // An output whose name is 250 bytes, 5 under the file system's limit.
+  std::string longName;
+  for (int i = 0; i < 80; ++i) longName += "长";
+  longName += "ab_new.mp4";
+  ASSERT_EQ(longName.size(), 250u);
+  for (const std::string& output : {scratch / "clip 一_new.mp4", scratch / longName, scratch / "noext_new"}) {
+    std::string first = MakeTemporaryOutput(output);
+    std::string second = MakeTemporaryOutput(output);
+    ExpectTemporaryFileOf(first, output);
+    ExpectTemporaryFileOf(second, output);
+    EXPECT_NE(first, second);
+  }
+  RemoveUnfinishedOutputs();
+  EXPECT_TRUE(NamesIn(scratch).empty());
+  EXPECT_EQ(MakeTemporaryOutput(scratch / "missing folder/a_new.mp4"), "");
 }
 
-TEST(FinishTemporaryOutput, PutsAGoodResultInPlaceAndRemovesAnyOther) {
+TEST(FinishTemporaryOutput, PutsAGoodResultInPlaceAndRemovesAnyOtherWithTheFilesItsConverterLeftBesideIt) {
   ScratchFolder scratch;
   std::string output = scratch / "a_new.jpg";
   ASSERT_TRUE(platform::WriteWholeFile(output, "an earlier result"));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "a_new-0.jpg", "the user's"));
   // A job's converter writing its temporary file.
   auto write = [&](const std::string& bytes) {
-    std::string temporary = TemporaryOutputPath(output);
-    BeginTemporaryOutput(temporary);
+    std::string temporary = MakeTemporaryOutput(output);
     EXPECT_TRUE(platform::WriteWholeFile(temporary, bytes));
     return temporary;
   };
+  const std::set<std::string> before = NamesIn(scratch);
 
   EXPECT_FALSE(FinishTemporaryOutput(write("half"), output, false));
   EXPECT_EQ(Read(output), "an earlier result");
-  EXPECT_EQ(NamesIn(scratch), std::set<std::string>{"a_new.jpg"});
+  EXPECT_EQ(NamesIn(scratch), before);
+
+  // A picture of several frames written as one file per frame, "<temporary name>-<n><ext>": those go with it, and
+  // names that only look alike stay.
+  std::string frames = MakeTemporaryOutput(output);
+  std::string stem = frames.substr(0, frames.size() - 4);
+  for (const std::string& name : {stem + "-0.jpg", stem + "-1.jpg", stem + "-12.jpg"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(name, "a frame"));
+  }
+  for (const std::string& name : {stem + "-x.jpg", stem + "-1.png", stem + "0.jpg"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(name, "not a frame of it"));
+  }
+  std::set<std::string> alike = before;
+  for (const std::string& name : {stem + "-x.jpg", stem + "-1.png", stem + "0.jpg"}) {
+    alike.insert(FileNameFromPath(name, true));
+  }
+  EXPECT_FALSE(FinishTemporaryOutput(frames, output, false));
+  EXPECT_EQ(NamesIn(scratch), alike);
+  for (const std::string& name : {stem + "-x.jpg", stem + "-1.png", stem + "0.jpg"}) unlink(name.c_str());
 
   EXPECT_TRUE(FinishTemporaryOutput(write("the new result"), output, true));
   EXPECT_EQ(Read(output), "the new result");
-  EXPECT_EQ(NamesIn(scratch), std::set<std::string>{"a_new.jpg"});
+  EXPECT_EQ(NamesIn(scratch), before);
 
-  // On closing, the files of the jobs still running are removed, and no other.
+  // On closing, the files of the jobs still running are removed, with their frames, and no other.
   std::string running = write("half");
+  ASSERT_TRUE(platform::WriteWholeFile(running.substr(0, running.size() - 4) + "-0.jpg", "a frame"));
   RemoveUnfinishedOutputs();
-  EXPECT_EQ(NamesIn(scratch), std::set<std::string>{"a_new.jpg"});
+  EXPECT_EQ(NamesIn(scratch), before);
   EXPECT_FALSE(FinishTemporaryOutput(running, output, false));
   EXPECT_EQ(Read(output), "the new result");
 }

@@ -6,6 +6,8 @@
 //   args          writes every argument, the program-name slot included, as "[arg]" and a LF, waiting as out: does
 //   cwd           writes the current folder and a LF, waiting as out: does
 //   in            reads what standard input gives and writes "in=" + it and a LF, waiting as out: does
+//   ticks:<n>     writes n progress lines as ffmpeg does, "time=" 00:00:01 to the n-th second, each waiting as out: does
+//   writelast:<text>  writes text (escaped as for out:) into the file that the last argument names
 //   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
 //   close         closes standard output and standard error
 //   sleep:<ms>    pauses
@@ -83,6 +85,21 @@ int main(int argc, char** argv) {
       ssize_t got = read(0, input, sizeof input);
       WriteAll(1, "in=" + std::string(input, got > 0 ? static_cast<std::size_t>(got) : 0) + "\n");
       WaitUntilTaken(1);
+    } else if (step.starts_with("ticks:")) {
+      int ticks = std::atoi(std::string(after("ticks:")).c_str());
+      for (int second = 1; second <= ticks; ++second) {
+        char line[96];
+        std::snprintf(line, sizeof line, "frame=%5d fps=25 size=       1KiB time=%02d:%02d:%02d.00 bitrate=1k    \r",
+                      second * 25, second / 3600, second / 60 % 60, second % 60);
+        WriteAll(1, line);
+        WaitUntilTaken(1);
+      }
+    } else if (step.starts_with("writelast:")) {
+      FILE* file = std::fopen(argv[argc - 1], "wb");
+      if (file == nullptr) return 91;
+      std::string text = Unescape(after("writelast:"));
+      std::fwrite(text.data(), 1, text.size(), file);
+      std::fclose(file);
     } else if (step.starts_with("hold:")) {
       int milliseconds = std::atoi(std::string(after("hold:")).c_str());
       pid_t holder = fork();

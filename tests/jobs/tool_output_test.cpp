@@ -29,17 +29,22 @@ TEST(ChunkFromRead, RewritesLineEndsAndStopsAtTheFirstZeroByte) {
   for (const Case& c : cases) EXPECT_EQ(ChunkFromRead(c.read), c.chunk) << c.read;
 }
 
-TEST(TakeInChunk, TakesTheTimeAfterTheFirstCueUnlessItIsNegative) {
+TEST(TakeInChunk, TakesTheTimeAfterTheFirstCueOnlyWhenItIsAClock) {
   struct Case {
     std::string before, chunk, after;
   } cases[] = {
       {"", "frame=1 time=00:00:03.50 bitrate=1k", "00:00:03"},
       {"00:00:01", "time=-00:00:00.02 bitrate=N/A", "00:00:01"},
-      {"00:00:01", "time=N/A bitrate=N/A", "N/A bitr"},
+      // ffmpeg 7 writes "time=N/A" before its first frame and after its summary: the bar keeps the last good time.
+      {"00:00:01", "size=N/A time=N/A bitrate=N/A speed=N/A", "00:00:01"},
+      {"00:00:05", "time=N/A bitr", "00:00:05"},
       {"", "time=00:00:04.00 x time=00:00:09.00", "00:00:04"},
-      {"", "time= 0:01 ", "0:01"},
+      {"00:00:02", "time=00:00:04 ", "00:00:04"},
+      {"00:00:02", "time= 0:01 ", "00:00:02"},
       {"00:00:02", "no cue here", "00:00:02"},
-      {"", "time=00:0", "00:0"},
+      {"00:00:02", "time=00:0", "00:00:02"},
+      {"00:00:02", "time=0a:00:01.00", "00:00:02"},
+      {"00:00:02", "time=00-00-01.00", "00:00:02"},
   };
   for (const Case& c : cases) {
     ToolOutputState state;
@@ -71,13 +76,29 @@ const std::string kFfmpegOutput =
     "frame=  100 fps=50 q=-1.0 Lsize=      56kB time=00:00:04.00 bitrate= 114.7kbits/s speed=2x    \n"
     "video:36kB audio:17kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 4.9%\n";
 
+// The same run as ffmpeg 6.1 and later write it: sizes in KiB, "time=N/A" before the first frame and the summary
+// before the last progress line.
+const std::string kFfmpeg7Output =
+    "ffmpeg version 7.1\n  configuration: --prefix=/usr --enable-gpl --enable-libx264\n"
+    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':\n"
+    "  Duration: 00:00:04.00, start: 0.000000, bitrate: 118 kb/s\n"
+    "Press [q] to stop, [?] for help\n"
+    "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A    \r"
+    "frame=   25 fps=0.0 q=28.0 size=       0KiB time=00:00:01.00 bitrate=   0.4kbits/s speed=2x    \r"
+    "frame=   75 fps=50 q=28.0 size=      25KiB time=00:00:03.00 bitrate=  68.2kbits/s speed=2x    \r"
+    "[out#0/mp4 @ 0x55e0da5c5580] video:36KiB audio:17KiB subtitle:0KiB other streams:0KiB global headers:0KiB "
+    "muxing overhead: 4.9%\n"
+    "frame=  100 fps=50 q=-1.0 Lsize=      56KiB time=00:00:04.00 bitrate= 114.7kbits/s speed=2x    \n";
+
 // Feeds the output in the given reads and checks what every report would show: the time is never a cut-off value
 // and never goes back, and at the end the duration and the end cue have been found.
 void ExpectCuesFoundWhole(const std::vector<std::string_view>& reads, const std::string& where) {
   ToolOutputState state;
   int lastSeconds = -1;
+  bool endCueSeen = false;
   for (std::string_view read : reads) {
     ASSERT_FALSE(TakeInRead(state, read).empty()) << where;
+    endCueSeen = endCueSeen || state.statusText == "任务完成";
     if (state.timeText.empty()) continue;
     static const std::vector<std::string> wholeTimes = {"00:00:01", "00:00:03", "00:00:04"};
     auto found = std::find(wholeTimes.begin(), wholeTimes.end(), state.timeText);
@@ -87,19 +108,21 @@ void ExpectCuesFoundWhole(const std::vector<std::string_view>& reads, const std:
     lastSeconds = seconds;
   }
   EXPECT_EQ(state.durationText, "00:00:04.00") << where;
-  EXPECT_EQ(state.statusText, "任务完成") << where;
+  EXPECT_TRUE(endCueSeen) << where;
 }
 
-TEST(TakeInRead, FindsACueThatAReadCutsApartAtAnyByte) {
-  const std::string_view output = kFfmpegOutput;
-  for (std::size_t cut = 1; cut < output.size(); ++cut) {
-    ExpectCuesFoundWhole({output.substr(0, cut), output.substr(cut)}, "cut at " + std::to_string(cut));
-  }
-  // Many short reads: every cue spans several of them.
-  for (std::size_t size : {1, 2, 3, 7, 13}) {
-    std::vector<std::string_view> reads;
-    for (std::size_t at = 0; at < output.size(); at += size) reads.push_back(output.substr(at, size));
-    ExpectCuesFoundWhole(reads, "reads of " + std::to_string(size));
+TEST(TakeInRead, FindsACueThatAReadCutsApartAtAnyByteInTheOutputOfOldAndNewFfmpeg) {
+  for (const std::string& whole : {kFfmpegOutput, kFfmpeg7Output}) {
+    const std::string_view output = whole;
+    for (std::size_t cut = 1; cut < output.size(); ++cut) {
+      ExpectCuesFoundWhole({output.substr(0, cut), output.substr(cut)}, "cut at " + std::to_string(cut));
+    }
+    // Many short reads: every cue spans several of them.
+    for (std::size_t size : {1, 2, 3, 7, 13}) {
+      std::vector<std::string_view> reads;
+      for (std::size_t at = 0; at < output.size(); at += size) reads.push_back(output.substr(at, size));
+      ExpectCuesFoundWhole(reads, "reads of " + std::to_string(size));
+    }
   }
 }
 
@@ -125,6 +148,15 @@ TEST(StatusOfChunk, TheFirstMatchingCueWins) {
     std::string chunk, status;
   } cases[] = {
       {"video:1kB global headers:0kB muxing overhead", "任务完成"},
+      // ffmpeg 6.1 and later count in KiB; the headers' size is a number, whatever it is.
+      {"video:45KiB audio:17KiB subtitle:0KiB other streams:0KiB global headers:0KiB muxing overhead: 4.7%", "任务完成"},
+      {"global headers:12kB muxing", "任务完成"},
+      {"x: No such file or directory\r\nglobal headers:3KiB", "任务完成"},
+      {"global headers:kB", "正常运行"},
+      {"global headers:0 kB", "正常运行"},
+      {"global headers:0KB", "正常运行"},
+      {"global headers:0Ki", "正常运行"},
+      {"global headers:", "正常运行"},
       {"global headers:0kB\r\nx: No such file or directory", "任务完成"},
       {"a: No such file or directory\r\nb: Input/output error", "输入输出错误"},
       {"in.mp4: No such file or directory", "文件不存在"},

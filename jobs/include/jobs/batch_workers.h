@@ -11,9 +11,10 @@
 namespace zuvola {
 
 // One job of a batch as its builder prepared it: the item it belongs to, by its 1-based position in the list and its
-// id, the converter's line, the two files and the file the converter writes (a temporary name that the worker puts
-// in the output's place, or the output itself). The worker runs these copies, so that an options panel writing its
-// working copy back over an item during the batch changes neither the line being run nor the files measured.
+// id, the converter's line, the two files and the file the converter writes (a temporary file that the worker puts
+// in the output's place, the output itself, or "" when no file could be made for the converter to write). The
+// worker runs these copies, so that an options panel writing its working copy back over an item during the batch
+// changes neither the line being run nor the files measured.
 struct BatchJob {
   int position = 0;
   std::string itemId;

@@ -26,13 +26,15 @@ void RefreshPdfList();
 // Writes one cell of a row in a list view's adapter.
 void SetRowCell(HXCGUI adapter, int row, const char16_t* key, const std::string& text);
 
-// Writes the cells of a row that follow its item as a batch and the user change it: the progress ("pos"), the
-// status, the saved percentage, the output size and the check flag ("isselect"). The rebuild and a batch's refresh of
-// a row both write them through here, so a row shows what its item holds however it was last written, and its check
-// box, drawn from "isselect" whenever the row is built again, shows the flag that the next batch reads.
+// Writes the cells of a row that a batch changes: the progress ("pos"), the status, the saved percentage and the
+// output size. The rebuild and a batch's refresh of a row both write them through here, so a row shows what its item
+// holds however it was last written.
 void ShowItemStateInRow(HXCGUI adapter, int row, const TaskCommon& common);
 
-// Writes a row's "isselect" cell from a check flag.
+// Writes a row's "isselect" cell from a check flag. The check box is drawn from that cell whenever the row is built
+// again, so every change of the flag writes it: the rebuild, a row's check box, select-all (by its rebuild) and a
+// panel's write-back. A batch's refresh of a row does not: a flag copied from the item before a click on the box
+// would put the old state back.
 void ShowCheckInRow(HXCGUI adapter, int row, int checkedFlag);
 
 // The item id that the row holding object shows in its id text: the key by which a row handler finds its item in

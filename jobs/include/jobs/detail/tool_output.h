@@ -20,8 +20,8 @@ struct ToolOutputState {
 // (ffmpeg ends its progress lines with blanks and a CR), and the text ends at the first zero byte.
 std::string ChunkFromRead(std::string_view bytes);
 
-// Takes in one non-empty chunk: the duration while none is known, the time after the first "time=" unless it holds
-// "-", and the chunk's status. When lineGoesOn is true the chunk's last line continues in the next read, so a time
+// Takes in one non-empty chunk: the duration while none is known, the time after the first "time=" when it is a
+// clock HH:MM:SS, and the chunk's status. When lineGoesOn is true the chunk's last line continues in the next read, so a time
 // value that the chunk's end cuts short is not taken: the next search sees it whole.
 void TakeInChunk(ToolOutputState& state, std::string_view chunk, bool lineGoesOn = false);
 
@@ -30,8 +30,8 @@ void TakeInChunk(ToolOutputState& state, std::string_view chunk, bool lineGoesOn
 // for the next one. A read holding a zero byte drops its rest, so nothing of it is kept.
 std::string TakeInRead(ToolOutputState& state, std::string_view bytes);
 
-// The status of one chunk, by the first cue found: the end of ffmpeg's summary, an input/output error, a missing
-// file, else normal running.
+// The status of one chunk, by the first cue found: the end of ffmpeg's summary ("global headers:" and a size in kB
+// or KiB), an input/output error, a missing file, else normal running.
 std::string StatusOfChunk(std::string_view chunk);
 
 }  // namespace zuvola::detail
