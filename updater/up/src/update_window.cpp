@@ -209,9 +209,9 @@ std::string ReplaceTexts(std::string text, const std::vector<std::pair<std::stri
 }
 
 std::string FileDigest(const std::string& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) bytes.clear();
-  return Md5HexOfBytes(bytes);
+  // The file passes through the digest a block at a time: a download of any size is checked in little memory.
+  std::string digest;
+  return Md5HexOfFile(path, digest) ? digest : Md5HexOfBytes("");
 }
 
 std::string OwnFileName() { return FileNameFromPath(platform::ProgramFilePath(), true); }
