@@ -55,13 +55,14 @@ void AppendServerFileEntries(const JsonObject& answer, const std::string& member
                              std::vector<ServerFileEntry>& entries) {
   if (JsonObjectTypeOf(answer, member) != kJsonTypeArray) return;
   int n = JsonObjectGetCount(answer, member);
+  entries.reserve(entries.size() + static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     std::string element = member + "[" + std::to_string(i - 1) + "]";
     ServerFileEntry entry;
     entry.pathName = JsonObjectGetText(answer, element + ".pathName");
     entry.url = JsonObjectGetText(answer, element + ".url");
     entry.md5 = JsonObjectGetText(answer, element + ".md5");
-    entries.push_back(entry);
+    entries.push_back(std::move(entry));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -152,6 +153,16 @@ bool CopyFileOver(int source, std::vector<char>& block, std::size_t firstBlock, 
 
 std::optional<std::string> ResolveInstallPath(const std::string& pathName) {
   if (pathName.empty() || pathName.front() != '/') return std::nullopt;
+  // Most paths are plain already (no empty, "." or ".." part): they are their own resolved form, found without
+  // taking them apart, as a long list from the server has many of them.
+  bool plain = true;
+  for (std::size_t from = 1; plain && from <= pathName.size();) {
+    std::size_t end = std::min(pathName.find('/', from), pathName.size());
+    std::string_view part(pathName.data() + from, end - from);
+    plain = !part.empty() && part != "." && part != "..";
+    from = end + 1;
+  }
+  if (plain) return pathName;
   std::vector<std::string> parts;
   std::size_t from = 1;
   while (from <= pathName.size()) {

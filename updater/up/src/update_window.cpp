@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "common/message_pump.h"
 #include "common/text_helpers.h"
@@ -89,6 +91,7 @@ void CheckForUpdates() {
   LocalFileList.clear();
   EnumerateFilesRecursive(platform::ProgramFolder(), "*.*", true, CollectLocalFile);
   Comparison comparison = CompareWithLocalFiles(entries, LocalFileList, platform::ProgramFolder());
+  UpdateList.reserve(UpdateList.size() + comparison.updates.size());
   for (UpdateItem& item : comparison.updates) UpdateList.push_back(std::move(item));
   if (comparison.same == static_cast<int>(entries.size())) {
     NotifyUser("文件一致，无需更新", true);
@@ -121,8 +124,11 @@ void EnumerateFilesRecursive(const std::string& folder, const std::string& patte
 }
 
 void CollectLocalFile(const std::string& name, const std::string& fullPath) {
-  if (name == OwnFileName()) return;
-  LocalFileList.push_back(PathBelowFolder(fullPath, platform::ProgramFolder()));
+  // The program's own name and folder do not change while it runs: they are read once, not for every file.
+  static const std::string ownFileName = OwnFileName();
+  static const std::string programFolder = platform::ProgramFolder();
+  if (name == ownFileName) return;
+  LocalFileList.push_back(PathBelowFolder(fullPath, programFolder));
 }
 
 std::vector<std::string> ListLocalFiles(const std::string& programFolder, const std::string& ownFileName) {
@@ -150,24 +156,31 @@ bool SameDigest(const std::string& a, const std::string& b) { return EqualsIgnor
 Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder) {
   Comparison comparison;
+  // Each entry's local file is found by its path in one look-up, not by a search of the whole list: a long list
+  // from the server against many local files then takes time in proportion to the two. The first of equal paths
+  // counts, as a search from the start would find it.
+  std::unordered_map<std::string_view, std::size_t> localIndex;
+  localIndex.reserve(localFiles.size());
+  for (std::size_t i = 0; i < localFiles.size(); ++i) localIndex.emplace(localFiles[i], i);
+  comparison.updates.reserve(entries.size());
   for (const ServerFileEntry& entry : entries) {
     // Every rule below sees the path in the plain form that installing writes to: "/sub/../up" is "/up".
     UpdateItem item{PlainPathName(entry.pathName), entry.md5, "", entry.url};
     if (localFiles.empty()) {
-      comparison.updates.push_back(item);
+      comparison.updates.push_back(std::move(item));
       continue;
     }
-    auto local = std::find(localFiles.begin(), localFiles.end(), item.pathName);
-    if (local != localFiles.end()) {
-      item.localMd5 = FileDigest(programFolder + *local);
+    auto local = localIndex.find(item.pathName);
+    if (local != localIndex.end()) {
+      item.localMd5 = FileDigest(programFolder + localFiles[local->second]);
       // A server that writes its digests in capitals names the same bytes.
       if (SameDigest(item.localMd5, entry.md5)) {
         ++comparison.same;
       } else {
-        comparison.updates.push_back(item);
+        comparison.updates.push_back(std::move(item));
       }
     } else if (!platform::PathExists(programFolder + item.pathName)) {
-      comparison.updates.push_back(item);
+      comparison.updates.push_back(std::move(item));
     }
   }
   return comparison;
