@@ -1,12 +1,13 @@
 // How the update check's time grows with the length of the server's file list: from the answer's arrival to the
 // question, as CheckForUpdates does it (the answer read from a loopback server and parsed into entries, the program
-// folder scanned, every entry compared), for 100,000 and 800,000 entries side by side in each iteration. The
-// entries are as short as an answer within the 32 MiB cap can hold 800,000 of; the program folder holds 2,000
-// files, the first 1,000 entries name local files of other bytes and the rest name missing ones. Reports each
-// size's median time and growth = the median of the iterations' ratios (800,000 / 100,000); time in proportion to
-// the entries gives 8, and the goal is at most 9.
+// folder scanned, every entry compared), for 100,000 and 800,000 entries side by side in each iteration, each check
+// in a process of its own as the updater makes it. The entries are as short as an answer within the 32 MiB cap can
+// hold 800,000 of; the program folder holds 2,000 files, the first 1,000 entries name local files of other bytes
+// and the rest name missing ones. Reports each size's median time and growth = the median of the iterations'
+// ratios (800,000 / 100,000); time in proportion to the entries gives 8, and the goal is at most 9.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +100,29 @@ std::size_t CheckUpToTheQuestion(const std::string& baseUrl, const std::string& 
   return comparison.updates.size();
 }
 
+// Runs the check up to its question in a child process, as the updater runs it once in a process of its own: each
+// size meets a heap that has held no list before, rather than one that an earlier iteration has already grown for
+// the smaller list. The child's time in seconds; -1 when it did not list every entry.
+double TimedCheckInAChild(const std::string& baseUrl, const std::string& programFolder, std::size_t expected) {
+  int channel[2];
+  if (pipe(channel) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    auto start = Clock::now();
+    std::size_t updates = CheckUpToTheQuestion(baseUrl, programFolder);
+    double seconds = updates == expected ? SecondsSince(start) : -1;
+    ssize_t written = write(channel[1], &seconds, sizeof seconds);
+    _exit(written == sizeof seconds ? 0 : 1);
+  }
+  close(channel[1]);
+  double seconds = -1;
+  if (child < 0 || read(channel[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+  close(channel[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return seconds;
+}
+
 double MedianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   std::size_t middle = values.size() / 2;
@@ -112,20 +136,16 @@ void BM_CheckGrowthWithTheListLength(benchmark::State& state) {
     state.SkipWithError("the large answer does not fit the answer cap");
     return;
   }
-  CheckUpToTheQuestion(server.BaseUrl("small"), folder.root);  // a warm cache for both
+  TimedCheckInAChild(server.BaseUrl("large"), folder.root, kLargeList);  // the file system's caches warm for both
   std::vector<double> small, large, ratios;
   for (auto _ : state) {
-    auto start = Clock::now();
-    std::size_t smallUpdates = CheckUpToTheQuestion(server.BaseUrl("small"), folder.root);
-    small.push_back(SecondsSince(start));
-    start = Clock::now();
-    std::size_t largeUpdates = CheckUpToTheQuestion(server.BaseUrl("large"), folder.root);
-    large.push_back(SecondsSince(start));
-    state.SetIterationTime(small.back() + large.back());
-    if (smallUpdates != kSmallList || largeUpdates != kLargeList) {
+    small.push_back(TimedCheckInAChild(server.BaseUrl("small"), folder.root, kSmallList));
+    large.push_back(TimedCheckInAChild(server.BaseUrl("large"), folder.root, kLargeList));
+    if (small.back() <= 0 || large.back() <= 0) {
       state.SkipWithError("the check did not list every entry");
       return;
     }
+    state.SetIterationTime(small.back() + large.back());
     ratios.push_back(large.back() / small.back());
   }
   state.counters["s_100k"] = MedianOf(small);

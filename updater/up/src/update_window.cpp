@@ -1,5 +1,9 @@
 #include "up/update_window.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -40,6 +44,14 @@ void DressCloseButton(HWINDOW window) {
   for (int look = 0; look < 3; ++look) {
     XBkM_AddImage(background, states[look], XImage_LoadFileRect(picture.c_str(), look * 34, 0, 31, 26));
   }
+}
+
+// True when programFolder + path exists (a dangling link does not). A path below the folder is looked up from the
+// folder's handle, so the folder's own path is not walked again for each of a long list's entries.
+bool ExistsBelow(int folder, const std::string& programFolder, const std::string& path) {
+  struct stat info{};
+  if (folder >= 0 && path.size() > 1 && path.front() == '/') return fstatat(folder, path.c_str() + 1, &info, 0) == 0;
+  return platform::PathExists(programFolder + path);
 }
 
 }  // namespace
@@ -163,6 +175,7 @@ Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
   localIndex.reserve(localFiles.size());
   for (std::size_t i = 0; i < localFiles.size(); ++i) localIndex.emplace(localFiles[i], i);
   comparison.updates.reserve(entries.size());
+  int folder = open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (const ServerFileEntry& entry : entries) {
     // Every rule below sees the path in the plain form that installing writes to: "/sub/../up" is "/up".
     UpdateItem item{PlainPathName(entry.pathName), entry.md5, "", entry.url};
@@ -179,10 +192,11 @@ Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
       } else {
         comparison.updates.push_back(std::move(item));
       }
-    } else if (!platform::PathExists(programFolder + item.pathName)) {
+    } else if (!ExistsBelow(folder, programFolder, item.pathName)) {
       comparison.updates.push_back(std::move(item));
     }
   }
+  if (folder >= 0) close(folder);
   return comparison;
 }
 
