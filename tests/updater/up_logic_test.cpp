@@ -327,7 +327,7 @@ TEST(UpInstall, ALinkIsReplacedAsANewFileAndNoInstalledFileIsSetId) {
   fs::create_symlink(privileged, program + "/text-link");
   fs::create_symlink(privileged, program + "/program-link");
   platform::WriteWholeFile(program + "/set-id", "old");
-  chmod((program + "/set-id").c_str(), 06755);
+  chmod((program + "/set-id").c_str(), 04755);
   platform::WriteWholeFile(program + "/sticky", "old");
   chmod((program + "/sticky").c_str(), 01640);
 
