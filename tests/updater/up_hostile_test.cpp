@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -35,11 +36,13 @@ std::string FailureNotice(const std::string& about, const std::string& path) {
          "\\r\\n";
 }
 
-// The bytes of a generated body from offset on, as many as fit out: a 64 KiB pattern that changes with every
-// repetition, so that no part of the body is a copy of another.
+// The bytes of a generated body from offset on, as many as fit out: 64 KiB blocks of one pattern, each block
+// beginning with its own number, so that no block is a copy of another. Made with whole copies, so that even a
+// build that checks every byte the test touches makes a gibibyte quickly.
 void FillBody(std::size_t offset, std::string& out) {
+  constexpr std::size_t kBlock = 64 * 1024;
   static const std::string pattern = [] {
-    std::string bytes(64 * 1024, '\0');
+    std::string bytes(kBlock, '\0');
     std::uint32_t state = 12345;
     for (char& byte : bytes) {
       state = state * 1103515245 + 12345;
@@ -47,9 +50,14 @@ void FillBody(std::size_t offset, std::string& out) {
     }
     return bytes;
   }();
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    std::size_t at = offset + i;
-    out[i] = static_cast<char>(pattern[at % pattern.size()] ^ static_cast<char>(at / pattern.size()));
+  for (std::size_t done = 0; done < out.size();) {
+    std::size_t at = offset + done;
+    std::string block = pattern;
+    std::uint64_t number = at / kBlock;
+    std::memcpy(block.data(), &number, sizeof number);
+    std::size_t n = std::min(kBlock - at % kBlock, out.size() - done);
+    std::memcpy(out.data() + done, block.data() + at % kBlock, n);
+    done += n;
   }
 }
 
@@ -125,15 +133,31 @@ long long PeakOfAnUpdate(std::size_t size, bool chunked) {
   return peak.size() == 1 && !peak.front().empty() ? std::stoll(peak.front()) : -1;
 }
 
-TEST(UpHostile, AGibibyteDownloadIsCheckedAndInstalledInLittleMoreMemoryThanASmallOne) {
+// The thread sanitizer checks every byte that up copies: a gibibyte takes longer there than a test may run. The
+// memory is measured by the plain and the address-sanitizer builds, and the threads of a download are checked by
+// the other download tests.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kGibibyteTooSlow = true;
+#else
+constexpr bool kGibibyteTooSlow = false;
+#endif
+
+TEST(UpHostile, AGibibyteDownloadOfGivenLengthIsCheckedAndInstalledInLittleMoreMemoryThanASmallOne) {
+  if (kGibibyteTooSlow) GTEST_SKIP() << "a gibibyte is too slow under the thread sanitizer";
   long long small = PeakOfAnUpdate(1024 * 1024, false);
+  long long large = PeakOfAnUpdate(kGiB, false);
   ASSERT_GT(small, 0);
-  for (bool chunked : {false, true}) {
-    long long large = PeakOfAnUpdate(kGiB, chunked);
-    ASSERT_GT(large, 0);
-    EXPECT_LT(large - small, 100 * 1024) << (chunked ? "chunked: " : "length given: ") << large << " kB against "
-                                         << small << " kB";
-  }
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large - small, 100 * 1024) << large << " kB against " << small << " kB";
+}
+
+TEST(UpHostile, AChunkedGibibyteDownloadIsCheckedAndInstalledInLittleMoreMemoryThanASmallOne) {
+  if (kGibibyteTooSlow) GTEST_SKIP() << "a gibibyte is too slow under the thread sanitizer";
+  long long small = PeakOfAnUpdate(1024 * 1024, true);
+  long long large = PeakOfAnUpdate(kGiB, true);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large - small, 100 * 1024) << large << " kB against " << small << " kB";
 }
 
 // Runs up through a shell in a mount namespace of its own in which the shell script first mounts what it needs;
