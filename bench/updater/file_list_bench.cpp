@@ -152,7 +152,7 @@ void BM_CheckGrowthWithTheListLength(benchmark::State& state) {
   state.counters["s_800k"] = MedianOf(large);
   state.counters["growth"] = MedianOf(ratios);
 }
-BENCHMARK(BM_CheckGrowthWithTheListLength)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckGrowthWithTheListLength)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
