@@ -2,6 +2,8 @@
 // through the kit's automation and reports what a user would see, one "key=value" line at a time on standard
 // output: each message box as it opens, the total bar's positions as they change and the window's visibility.
 //
+// When the program ends from one of its threads, its peak resident memory is reported too ("peak_kb").
+//
 // Tests copy this program into a program folder of their own under the name "up". Message box answers are queued
 // before anything runs, from UP_DRIVER_ANSWERS (a comma-separated list of results); a copy started without
 // arguments (the one a replace script starts) takes UP_DRIVER_RESTART_ANSWERS instead. With UP_DRIVER_PICTURE set,
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -89,10 +92,24 @@ void ReportChanges() {
   if (shown != visible) Report("visible", std::to_string(visible = shown));
 }
 
+// The most memory the process has held so far (its peak resident set), in kB; "" when it cannot be read.
+std::string PeakResidentKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return "";
+  char line[256];
+  std::string peak;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::to_string(std::atoll(line + 6));
+  }
+  std::fclose(status);
+  return peak;
+}
+
 // The program ends from one of its threads: the window's last state is reported before the end, so that a state
-// the watcher had no time to see is not lost.
+// the watcher had no time to see is not lost, and so is the memory the run took.
 void ReportEnd() {
   ReportChanges();
+  Report("peak_kb", PeakResidentKb());
   Report("ended", "program");
 }
 

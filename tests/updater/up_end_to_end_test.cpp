@@ -76,7 +76,10 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
 
   platform::ProcessStart start;
   start.executable = "/usr/bin/env";
-  start.arguments = {"env", "TMPDIR=" + (root / "tmp").string() + "/", (folder / "Zuvola").string()};
+  fs::create_directories(root / "runtime");
+  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  start.arguments = {"env", "TMPDIR=" + (root / "tmp").string() + "/", "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                     (folder / "Zuvola").string()};
   start.workingFolder = root.string();
   start.noInput = true;
   platform::StartedProcess zuvola = platform::StartProcess(start);

@@ -1,6 +1,7 @@
 #include "up_harness.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,6 +37,9 @@ UpProgramFolder::UpProgramFolder(const std::string& settings) {
   fs::create_directories(folder_);
   fs::create_directories(root_ + "/tmp");
   fs::create_directories(root_ + "/work");
+  fs::create_directories(root_ + "/cache");
+  fs::create_directories(RuntimeFolder());
+  chmod(RuntimeFolder().c_str(), 0700);
   const fs::path dist = ZUVOLA_DIST_DIR;
   fs::copy_file(fs::path(ZUVOLA_TEST_BIN_DIR) / "up_driver", fs::path(folder_) / "up");
   for (const char* shared : {"XCGUI.so", "布局文件", "资源文件"}) {
@@ -50,7 +54,7 @@ UpProgramFolder::~UpProgramFolder() {
   fs::remove_all(root_, ignored);
 }
 
-std::string UpProgramFolder::OwnFolder() const { return TempFolder() + "zuvola-up-" + std::to_string(getuid()) + "/"; }
+std::string UpProgramFolder::OwnFolder() const { return RuntimeFolder() + "/zuvola-up/"; }
 
 void UpProgramFolder::WriteFile(const std::string& relative, const std::string& bytes) const {
   fs::create_directories(fs::path(folder_ + relative).parent_path());
@@ -64,11 +68,16 @@ std::string UpProgramFolder::ReadFile(const std::string& relative) const {
 }
 
 UpRun::UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args, const std::string& answers,
-             const std::vector<std::string>& environment) {
+             const std::vector<std::string>& environment, const std::vector<std::string>& wrapper) {
   // env sets the child's own environment and then becomes the updater in the same process.
   platform::ProcessStart start;
-  start.executable = "/usr/bin/env";
-  start.arguments = {"env", "TMPDIR=" + folder.TempFolder(), "UP_DRIVER_ANSWERS=" + answers};
+  start.arguments = wrapper;
+  for (const std::string& part : {std::string("/usr/bin/env"), "TMPDIR=" + folder.TempFolder(),
+                                  "XDG_RUNTIME_DIR=" + folder.RuntimeFolder(),
+                                  "XDG_CACHE_HOME=" + folder.Root() + "/cache", "UP_DRIVER_ANSWERS=" + answers}) {
+    start.arguments.push_back(part);
+  }
+  start.executable = start.arguments.front();
   for (const std::string& entry : environment) start.arguments.push_back(entry);
   start.arguments.push_back(folder.Path() + "/up");
   for (const std::string& arg : args) start.arguments.push_back(arg);

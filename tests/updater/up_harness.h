@@ -16,7 +16,8 @@
 namespace zuvola::up_test {
 
 // A fresh installation: root/"程序 目录" holds up, the kit and the data folders, and settings.ini; root/"tmp" is
-// the temporary folder that up is given; root/"work" is its current folder.
+// the temporary folder that up is given, root/"runtime" its runtime folder (XDG_RUNTIME_DIR) and root/"cache" its
+// cache folder (XDG_CACHE_HOME); root/"work" is its current folder.
 class UpProgramFolder {
  public:
   explicit UpProgramFolder(const std::string& settings);
@@ -25,6 +26,8 @@ class UpProgramFolder {
   const std::string& Root() const { return root_; }
   // The temporary folder given to up, with a trailing "/".
   std::string TempFolder() const { return root_ + "/tmp/"; }
+  // The runtime folder given to up, without a trailing "/".
+  std::string RuntimeFolder() const { return root_ + "/runtime"; }
   // The updater's own folder under it, with a trailing "/".
   std::string OwnFolder() const;
   void WriteFile(const std::string& relative, const std::string& bytes) const;
@@ -39,9 +42,10 @@ class UpProgramFolder {
 class UpRun {
  public:
   // Starts folder's up with the arguments, the queued message box answers ("6,1") and further environment
-  // entries ("NAME=value").
+  // entries ("NAME=value", which may replace the folder's own), through the wrapper command when one is given (a
+  // command line that ends with the program to run and its arguments).
   UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args, const std::string& answers,
-        const std::vector<std::string>& environment = {});
+        const std::vector<std::string>& environment = {}, const std::vector<std::string>& wrapper = {});
   ~UpRun();
 
   // Waits until a reported line equals line; false after the seconds have passed.

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -71,30 +74,84 @@ TEST(UpArgumentLine, DataTxtIsReadOnlyWithoutASingleArgumentAndDeletedUnlessEmpt
   EXPECT_TRUE(fs::exists(data));  // an empty file stays
 }
 
-TEST(UpTempFolder, IsTheUsersOwnAndRefusedWhenItIsALinkOrNotAFolder) {
-  testing::TempFolder folder;
-  std::string previous = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  setenv("TMPDIR", folder.Path().c_str(), 1);
-  std::string own = folder.Path() + "/zuvola-up-" + std::to_string(getuid());
-
-  EXPECT_EQ(GetTempDirectory(), own + "/");
-  struct stat info{};
-  ASSERT_EQ(lstat(own.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-  fs::remove(own);
-  fs::create_directory(folder.Path() + "/elsewhere");
-  fs::create_directory_symlink(folder.Path() + "/elsewhere", own);
-  EXPECT_EQ(GetTempDirectory(), "");
-  fs::remove(own);
-  platform::WriteWholeFile(own, "not a folder");
-  EXPECT_EQ(GetTempDirectory(), "");
-
-  if (previous.empty()) {
-    unsetenv("TMPDIR");
-  } else {
-    setenv("TMPDIR", previous.c_str(), 1);
+// Sets environment variables for the life of the object, then puts back what was there.
+class ScopedEnvironment {
+ public:
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
   }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(UpOwnFolder, LiesUnderTheRuntimeFolderWhenItIsUsableElseUnderTheCacheFolderAndIsTheUsersAlone) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  std::string runtime = root + "/runtime", cache = root + "/cache";
+  fs::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  fs::create_directories(root + "/shared");
+  chmod((root + "/shared").c_str(), 01777);
+  fs::create_directories(root + "/home");
+  ScopedEnvironment environment;
+  environment.Set("TMPDIR", root + "/shared");
+  environment.Set("HOME", root + "/home");
+
+  struct Case {
+    std::optional<std::string> runtime, cache;
+    std::string own;
+  };
+  const Case cases[] = {
+      {runtime, cache, runtime + "/zuvola-up/"},
+      {std::nullopt, cache, cache + "/zuvola-up/"},
+      {"", cache, cache + "/zuvola-up/"},
+      {"runtime", cache, cache + "/zuvola-up/"},              // not an absolute path
+      {root + "/shared", cache, cache + "/zuvola-up/"},       // others may write there
+      {root + "/missing", root + "/new/cache", root + "/new/cache/zuvola-up/"},  // made with its parents
+      {std::nullopt, std::nullopt, root + "/home/.cache/zuvola-up/"},
+      {std::nullopt, "relative", root + "/home/.cache/zuvola-up/"},
+  };
+  for (const Case& c : cases) {
+    environment.Set("XDG_RUNTIME_DIR", c.runtime);
+    environment.Set("XDG_CACHE_HOME", c.cache);
+    EXPECT_EQ(GetTempDirectory(), c.own) << c.runtime.value_or("(unset)") << " " << c.cache.value_or("(unset)");
+    struct stat info{};
+    ASSERT_EQ(lstat(c.own.c_str(), &info), 0) << c.own;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << c.own;
+  }
+
+  // A link or a file in the folder's place is never used: the runtime folder's gives way to the cache folder, and
+  // with the cache folder's too there is none.
+  environment.Set("XDG_RUNTIME_DIR", runtime);
+  environment.Set("XDG_CACHE_HOME", cache);
+  fs::remove_all(runtime + "/zuvola-up");
+  fs::create_directory_symlink(root + "/shared", runtime + "/zuvola-up");
+  EXPECT_EQ(GetTempDirectory(), cache + "/zuvola-up/");
+  fs::remove_all(cache + "/zuvola-up");
+  platform::WriteWholeFile(cache + "/zuvola-up", "not a folder");
+  EXPECT_EQ(GetTempDirectory(), "");
+  fs::remove(cache + "/zuvola-up");
+  fs::create_directory_symlink(root + "/shared", cache + "/zuvola-up");
+  EXPECT_EQ(GetTempDirectory(), "");
+  EXPECT_TRUE(fs::is_empty(root + "/shared"));
 }
 
 TEST(UpLocalFiles, TheScanListsEveryFileButTheUpdatersOwnAndDoesNotFollowFolderLinks) {
@@ -257,6 +314,72 @@ TEST(UpInstall, ANewFileIsExecutableWhenItIsAProgramAndAReplacedOneKeepsItsBits)
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST(UpInstall, ALinkIsReplacedAsANewFileAndNoInstalledFileIsSetId) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  fs::create_directories(program);
+  mode_t mask = umask(022);
+  umask(mask);
+  // A set-user-id program elsewhere on the system, which links in the program folder point to.
+  std::string privileged = folder.Path() + "/passwd";
+  platform::WriteWholeFile(privileged, "privileged");
+  chmod(privileged.c_str(), 04755);
+  fs::create_symlink(privileged, program + "/text-link");
+  fs::create_symlink(privileged, program + "/program-link");
+  platform::WriteWholeFile(program + "/set-id", "old");
+  chmod((program + "/set-id").c_str(), 04755);
+  platform::WriteWholeFile(program + "/sticky", "old");
+  chmod((program + "/sticky").c_str(), 01640);
+
+  const std::tuple<std::string, std::string, mode_t> cases[] = {
+      {"/text-link", "served text", 0644 & ~mask},
+      {"/program-link", "#!/bin/sh\n", 0755 & ~mask},
+      {"/set-id", "served", 0755},
+      {"/sticky", "served", 0640},
+  };
+  std::string source = folder.Path() + "/download";
+  for (const auto& [name, bytes, mode] : cases) {
+    platform::WriteWholeFile(source, bytes);
+    ASSERT_TRUE(InstallFileInto(source, program, name)) << name;
+    struct stat info{};
+    ASSERT_EQ(lstat((program + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    EXPECT_EQ(info.st_mode & 07777, mode) << name;
+  }
+  std::string bytes;
+  platform::ReadWholeFile(privileged, bytes);
+  EXPECT_EQ(bytes, "privileged");
+}
+
+TEST(UpInstall, TheFirstInstallIntoAFolderRemovesTheStaleTemporaryFilesOfAnInterruptedOneAndNothingElse) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  fs::create_directories(program + "/sub/.up-install-folder");
+  std::string outside = folder.Path() + "/outside";
+  platform::WriteWholeFile(outside, "outside");
+  platform::WriteWholeFile(program + "/sub/.up-install-x", std::string(100000, 'x'));
+  platform::WriteWholeFile(program + "/sub/.up-install-1a2b3c4d", "left by a killed install");
+  fs::create_symlink(outside, program + "/sub/.up-install-link");
+  fs::create_symlink(folder.Path() + "/gone", program + "/sub/.up-install-dangling");
+  for (const char* kept : {"/sub/.up-installer", "/sub/up-install-x", "/sub/.UP-INSTALL-x", "/sub/old.txt",
+                           "/.up-install-y"}) {
+    platform::WriteWholeFile(program + kept, "kept");
+  }
+  std::string source = folder.Path() + "/download";
+  platform::WriteWholeFile(source, "new");
+  ASSERT_TRUE(InstallFileInto(source, program, "/sub/new.txt"));
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(program)) left.push_back(entry.path().string().substr(program.size()));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"/.up-install-y", "/sub", "/sub/.UP-INSTALL-x", "/sub/.up-install-dangling",
+                                            "/sub/.up-install-folder", "/sub/.up-install-link", "/sub/.up-installer",
+                                            "/sub/new.txt", "/sub/old.txt", "/sub/up-install-x"}));
+  std::string bytes;
+  platform::ReadWholeFile(outside, bytes);
+  EXPECT_EQ(bytes, "outside");
+}
+
 TEST(UpInstall, AFolderSwappedForALinkWhileTheFileIsReadCarriesNothingOutside) {
   testing::TempFolder folder;
   std::string program = folder.Path() + "/program";
@@ -352,6 +475,30 @@ TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePath
   stat(target.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
   EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "HOME"));
+
+  // The updater's file a link to a set-user-id program: the link is replaced by a program of its own, whose bits
+  // are not read through the link; a set-user-id updater's file loses the bit.
+  std::string privileged = folder.Path() + "/passwd";
+  platform::WriteWholeFile(privileged, "privileged");
+  chmod(privileged.c_str(), 04755);
+  for (bool link : {true, false}) {
+    fs::remove(target);
+    if (link) {
+      fs::create_symlink(privileged, target);
+    } else {
+      platform::WriteWholeFile(target, "old");
+      chmod(target.c_str(), 04750);
+    }
+    platform::WriteWholeFile(folder.Path() + "/replace.sh", script);
+    ASSERT_EQ(platform::WaitForExit(platform::StartProcess(start).processId), 0);
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, link ? 0755u : 0750u);
+  }
+  std::string kept;
+  platform::ReadWholeFile(privileged, kept);
+  EXPECT_EQ(kept, "privileged");
+  EXPECT_EQ(std::distance(fs::directory_iterator(odd), fs::directory_iterator()), 3);  // no temporary file is left
 
   // With a process name, only the given id is ended, and only while it runs the given executable.
   std::string withName = BuildReplaceScript(source, target, "#", "UP.exe", 4242, "/p/up");

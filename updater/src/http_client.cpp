@@ -1,6 +1,8 @@
 #include "updater/http_client.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "platform/ascii.h"
@@ -333,29 +335,33 @@ bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::stri
   // not reported. What ends up in the file is checked by its digest before anything is installed.
   detail::TransferProgressReporter progress(total > 0 ? routine : nullptr, userValue, total);
   std::string path = folder + std::string(fileName);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file != nullptr) {
-    // The body is read 5120 bytes at a time straight into a large block, and the block goes to the file in one
-    // write once it is full: the bytes are copied once on their way, and the system sees few large writes.
-    std::setvbuf(file, nullptr, _IONBF, 0);
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool written = file >= 0;
+  if (written) {
+    // The body is read 5120 bytes at a time straight into a block of fixed size, and the block goes to the file in
+    // one write once it is full: the bytes are copied once on their way, the system sees few large writes, and a
+    // body of any size takes no more memory than the block. A write that fails (a full disk) ends the download
+    // there: reading on would only pull the rest of the body through for nothing.
     std::vector<char> block(kFileBlockBytes);
     std::size_t filled = 0;
-    while (true) {
+    while (written) {
       if (block.size() - filled < kFileReadSize) {
-        std::fwrite(block.data(), 1, filled, file);
+        written = platform::WriteAll(file, block.data(), filled);
         filled = 0;
+        if (!written) break;
       }
       std::size_t read = client.requestHandle->transfer->Read(block.data() + filled, kFileReadSize);
       if (read < 1) break;
       filled += read;
       progress.AddDone(static_cast<std::int64_t>(read));
     }
-    std::fwrite(block.data(), 1, filled, file);
+    written = written && platform::WriteAll(file, block.data(), filled);
+    written = close(file) == 0 && written;
   }
   progress.End();
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  // A file that could not be written whole is no download: it is removed rather than left half written.
+  if (file >= 0 && !written) unlink(path.c_str());
+  return written;
 }
 
 std::string HttpClientReadBody(HttpClient& client) {

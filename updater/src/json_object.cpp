@@ -47,19 +47,28 @@ bool NestingWithinLimit(std::string_view text) {
   return true;
 }
 
+// Brings every number below value into the document's form. The depth is bounded by the nesting limit.
+void NormalizeNumbers(Json& value) {
+  if (value.is_number()) {
+    value = NormalizedNumber(value.get<double>());
+  } else if (value.is_structured()) {
+    for (Json& element : value) NormalizeNumbers(element);
+  }
+}
+
 }  // namespace
 
 std::optional<Json> ParseJsonStrictly(std::string_view text) {
   // A byte-order mark is something before the value, which the grammar does not allow.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   if (!NestingWithinLimit(text)) return std::nullopt;
-  Json::parser_callback_t normalize = [](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::value && parsed.is_number()) parsed = NormalizedNumber(parsed.get<double>());
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), normalize, /*allow_exceptions=*/false,
+  // The numbers are brought into form after the parse, in one walk over the document: a parse with a routine
+  // called for every value looks through a whole array again at the end of each object in it, so a long list
+  // would take time that grows with the square of its length.
+  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
                            /*ignore_comments=*/false);
   if (value.is_discarded()) return std::nullopt;
+  NormalizeNumbers(value);
   return value;
 }
 

@@ -55,13 +55,23 @@ void AppendServerFileEntries(const JsonObject& answer, const std::string& member
                              std::vector<ServerFileEntry>& entries) {
   if (JsonObjectTypeOf(answer, member) != kJsonTypeArray) return;
   int n = JsonObjectGetCount(answer, member);
+  entries.reserve(entries.size() + static_cast<std::size_t>(n));
+  // One buffer holds every path that is read, so that a long list does not make three new texts per entry.
+  std::string path;
+  auto field = [&](std::size_t elementLength, std::string_view name) {
+    path.resize(elementLength);
+    path += name;
+    return JsonObjectGetText(answer, path);
+  };
   for (int i = 1; i <= n; ++i) {
-    std::string element = member + "[" + std::to_string(i - 1) + "]";
+    path = member;
+    path += "[" + std::to_string(i - 1) + "]";
+    std::size_t elementLength = path.size();
     ServerFileEntry entry;
-    entry.pathName = JsonObjectGetText(answer, element + ".pathName");
-    entry.url = JsonObjectGetText(answer, element + ".url");
-    entry.md5 = JsonObjectGetText(answer, element + ".md5");
-    entries.push_back(entry);
+    entry.pathName = field(elementLength, ".pathName");
+    entry.url = field(elementLength, ".url");
+    entry.md5 = field(elementLength, ".md5");
+    entries.push_back(std::move(entry));
   }
 }
 

@@ -98,7 +98,9 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
                    int userValue = 0);
 // Writes the answer's body into folder + fileName, whether or not the answer tells its length; progress is
 // reported only when it has a "Content-Length" above 0. The caller's folder gets a trailing "/" when it lacked
-// one. True when a file was created.
+// one. The body goes to the file in blocks of a fixed size, so a body of any size takes little memory. True when a
+// file was created and everything received was written to it; a write that fails ends the download at once and
+// removes the file, with the result false.
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
                               TransferProgressRoutine routine = nullptr, int userValue = 0);
 std::string HttpClientReadBody(HttpClient& client);

@@ -73,6 +73,8 @@ void RunUpdate() {
     if (VerifyDownloadedFile(i)) {
       if (!InstallDownloadedFile(i)) failed.push_back(ItemAt(i).pathName);
     } else {
+      // A download that failed or came out wrong is of no use to a later run: it does not stay to fill the folder.
+      RemoveDownloadedFile(i);
       NotifyUser("下载的文件有误，可能未下载完整，可尝试重新更新！", true);
       ShowIdleElement(true);
       failed.push_back(ItemAt(i).pathName);
@@ -192,6 +194,11 @@ bool VerifyDownloadedFile(int position) {
   std::string downloaded = UpdateDirectory + "/" + FileNameFromPath(ItemAt(position).pathName, true);
   // A server that writes its digests in capitals names the same bytes; only the number counts.
   return SameDigest(FileDigest(downloaded), ItemAt(position).md5);
+}
+
+void RemoveDownloadedFile(int position) {
+  std::string name = FileNameFromPath(ItemAt(position).pathName, true);
+  if (IsPlainFileName(name)) std::remove((UpdateDirectory + "/" + name).c_str());
 }
 
 bool InstallDownloadedFile(int position) {

@@ -1,32 +1,37 @@
 // Installing a downloaded file into the program folder without ever writing outside it or leaving a half-written
 // program file in place.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/text_helpers.h"
 #include "platform/paths.h"
-#include "platform/shell.h"
+#include "platform/temporary_files.h"
 #include "up/downloads.h"
 
 namespace zuvola {
 
 namespace {
 
-// An open folder, closed when the handle goes.
-class FolderHandle {
+// An open file or folder, closed when the object goes.
+class Descriptor {
  public:
-  explicit FolderHandle(int fd = -1) : fd_(fd) {}
-  FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FolderHandle& operator=(FolderHandle&& other) noexcept {
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
   }
-  ~FolderHandle() {
+  ~Descriptor() {
     if (fd_ >= 0) close(fd_);
   }
   bool IsOpen() const { return fd_ >= 0; }
@@ -38,20 +43,27 @@ class FolderHandle {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The beginning of the installer's temporary file names: hidden, and its own, so that what an interrupted install
+// left behind can be told from every other file.
+constexpr const char* kTemporaryPrefix = ".up-install-";
+
+// The block in which a download is copied into the program folder.
+constexpr std::size_t kCopyBlockBytes = 1024 * 1024;
+
 // Opens the folder name inside parent, creating it when it is missing. A link in its place is never followed, so
 // the folder reached is the one that lies there, whatever another process swaps in by that name meanwhile.
-FolderHandle OpenSubfolder(const FolderHandle& parent, const std::string& name) {
+Descriptor OpenSubfolder(const Descriptor& parent, const std::string& name) {
   int fd = openat(parent.Get(), name.c_str(), kFolderFlags);
   if (fd < 0 && errno == ENOENT && (mkdirat(parent.Get(), name.c_str(), 0777) == 0 || errno == EEXIST)) {
     fd = openat(parent.Get(), name.c_str(), kFolderFlags);
   }
-  return FolderHandle(fd);
+  return Descriptor(fd);
 }
 
 // The folder of the resolved path below the program folder, reached one folder at a time from a handle of the
 // program folder; not open when a step is not a folder of its own (a link, a file) or cannot be made.
-FolderHandle OpenTargetFolder(const std::string& programFolder, const std::string& resolved) {
-  FolderHandle folder(open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Descriptor OpenTargetFolder(const std::string& programFolder, const std::string& resolved) {
+  Descriptor folder(open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::size_t from = 1;
   for (std::size_t slash; folder.IsOpen() && (slash = resolved.find('/', from)) != std::string::npos;
        from = slash + 1) {
@@ -61,37 +73,74 @@ FolderHandle OpenTargetFolder(const std::string& programFolder, const std::strin
 }
 
 // True for bytes that the system runs as a program: a compiled one (ELF) or a script naming its interpreter.
-bool IsProgramContent(const std::string& bytes) {
+bool IsProgramContent(std::string_view bytes) {
   return bytes.starts_with("\x7f" "ELF") || bytes.starts_with("#!");
 }
 
-// Creates a new file of a name of its own in folder, opened for writing with the given permission bits (less the
-// umask); -1 when none can be made.
-int CreateTemporaryFile(const FolderHandle& folder, mode_t mode, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint8_t random[6];
-    if (!platform::RandomBytes(random, sizeof random)) return -1;
-    name = ".up-install-";
-    for (std::uint8_t byte : random) name += "0123456789abcdef"[byte % 16];
-    int fd = openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// Reads up to the block's size from fd, going on after short and interrupted reads; the count read, or -1 when a
+// read failed.
+ssize_t ReadBlock(int fd, std::vector<char>& block) {
+  std::size_t filled = 0;
+  while (filled < block.size()) {
+    ssize_t got = read(fd, block.data() + filled, block.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
   }
-  return -1;
+  return static_cast<ssize_t>(filled);
 }
 
-// Copies the bytes over the file name in folder: into a new temporary file beside it, then renamed over it, both
-// through the folder's handle. A file that replaces another takes its permission bits; a new one is executable when
-// its content is a program, else 0644 (each less the umask).
-bool CopyFileOver(const std::string& bytes, const FolderHandle& folder, const std::string& name) {
-  mode_t mode = IsProgramContent(bytes) ? 0755 : 0644;
+// Removes what an install cut short (the process killed between making its temporary file and renaming it) left in
+// the folder: entries of the installer's own name pattern that are regular files. Nothing else is touched, and a
+// link of that name is never followed. Each folder is looked through once per run of the program.
+void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& folderKey) {
+  static std::mutex mutex;
+  static std::set<std::string> cleaned;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cleaned.insert(folderKey).second) return;
+  }
+  int listing = openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(entries)) {
+    struct stat info{};
+    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
+        fstatat(folder.Get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  closedir(entries);
+  // Removing a name never follows it, so whatever stands there by now, nothing outside the folder is reached.
+  for (const std::string& name : stale) unlinkat(folder.Get(), name.c_str(), 0);
+}
+
+// Copies the source's bytes over the file name in folder, a block at a time: into a new temporary file beside it,
+// then renamed over it, both through the folder's handle. The first block is already read. A file that replaces a
+// regular file takes its permission bits; one that is new, or that replaces a link or anything else, is executable
+// when its content is a program, else 0644 (less the umask). No installed file is ever set-user-id, set-group-id or
+// sticky, whatever stood there before.
+bool CopyFileOver(int source, std::vector<char>& block, std::size_t firstBlock, const Descriptor& folder,
+                  const std::string& name) {
   struct stat targetInfo{};
-  bool replaces = fstatat(folder.Get(), name.c_str(), &targetInfo, 0) == 0;
-  if (replaces && S_ISDIR(targetInfo.st_mode)) return false;
+  bool exists = fstatat(folder.Get(), name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(targetInfo.st_mode)) return false;
+  bool replacesFile = exists && S_ISREG(targetInfo.st_mode);
+  mode_t mode = IsProgramContent(std::string_view(block.data(), firstBlock)) ? 0755 : 0644;
   std::string temporary;
-  int fd = CreateTemporaryFile(folder, mode, temporary);
+  int fd = platform::CreateTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, temporary);
   if (fd < 0) return false;
-  bool written = platform::WriteAll(fd, bytes.data(), bytes.size()) &&
-                 (!replaces || fchmod(fd, targetInfo.st_mode & 07777) == 0) && fsync(fd) == 0;
+  bool written = platform::WriteAll(fd, block.data(), firstBlock);
+  for (ssize_t got = static_cast<ssize_t>(firstBlock); written && got == static_cast<ssize_t>(block.size());) {
+    got = ReadBlock(source, block);
+    written = got >= 0 && platform::WriteAll(fd, block.data(), static_cast<std::size_t>(got));
+  }
+  written = written && (!replacesFile || fchmod(fd, targetInfo.st_mode & 0777) == 0) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (!written || renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
     unlinkat(folder.Get(), temporary.c_str(), 0);
@@ -104,6 +153,16 @@ bool CopyFileOver(const std::string& bytes, const FolderHandle& folder, const st
 
 std::optional<std::string> ResolveInstallPath(const std::string& pathName) {
   if (pathName.empty() || pathName.front() != '/') return std::nullopt;
+  // Most paths are plain already (no empty, "." or ".." part): they are their own resolved form, found without
+  // taking them apart, as a long list from the server has many of them.
+  bool plain = true;
+  for (std::size_t from = 1; plain && from <= pathName.size();) {
+    std::size_t end = std::min(pathName.find('/', from), pathName.size());
+    std::string_view part(pathName.data() + from, end - from);
+    plain = !part.empty() && part != "." && part != "..";
+    from = end + 1;
+  }
+  if (plain) return pathName;
   std::vector<std::string> parts;
   std::size_t from = 1;
   while (from <= pathName.size()) {
@@ -131,13 +190,21 @@ std::string PlainPathName(const std::string& pathName) { return ResolveInstallPa
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName) {
   std::optional<std::string> resolved = ResolveInstallPath(pathName);
   if (!resolved) return false;
-  std::string bytes;
-  if (!platform::ReadWholeFile(source, bytes)) return false;
+  Descriptor download(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!download.IsOpen()) return false;
+  // The download passes through a block of fixed size, so a file of any size is installed in little memory. Its
+  // first block is read before the folders are walked.
+  std::vector<char> block(kCopyBlockBytes);
+  ssize_t firstBlock = ReadBlock(download.Get(), block);
+  if (firstBlock < 0) return false;
   // No name below the program folder is looked up twice: the folders are walked from its handle and the file is
   // written and renamed through the last folder's handle, so a folder swapped for a link on the way is refused,
   // never followed out of the program folder.
-  FolderHandle folder = OpenTargetFolder(programFolder, *resolved);
-  return folder.IsOpen() && CopyFileOver(bytes, folder, FileNameFromPath(*resolved, true));
+  Descriptor folder = OpenTargetFolder(programFolder, *resolved);
+  if (!folder.IsOpen()) return false;
+  std::string name = FileNameFromPath(*resolved, true);
+  RemoveStaleTemporaryFiles(folder, programFolder + resolved->substr(0, resolved->size() - name.size()));
+  return CopyFileOver(download.Get(), block, static_cast<std::size_t>(firstBlock), folder, name);
 }
 
 }  // namespace zuvola

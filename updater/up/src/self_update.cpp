@@ -1,6 +1,9 @@
 #include "up/self_update.h"
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/paths.h"
@@ -27,6 +30,16 @@ std::string RunningExecutable() {
 }  // namespace
 
 void IgnoreProgress(int, const std::int64_t*, const std::int64_t*, const std::int64_t*) {}
+
+bool CanReplaceOwnFile() { return access(platform::ProgramFolder().c_str(), W_OK | X_OK) == 0; }
+
+void ReportSelfReplacementFailed() {
+  std::string ownPath = platform::ProgramFolder() + "/" + OwnFileName();
+  NotifyUser("以下文件被占用或其他原因导致更新失败，请结束主程序进程再检查更新\r\n" +
+                 PathBelowFolder(ownPath, platform::ProgramFolder()) + "\r\n",
+             false);
+  EndUpdaterProgram();
+}
 
 std::string SelfVersionList(const std::string& relativePath, const std::string& digest) {
   std::string encoded = ReplaceTexts(UrlEncode(relativePath, true, true), {{"%2F", "/"}});
@@ -56,9 +69,15 @@ void RunSelfUpdate() {
   ServerFileEntry entry;
   std::string message;
   int result = CheckSelfVersion(entry, message);
+  // An updater that the replace script started again is still offered a newer one: its file was not replaced, and
+  // the same offer would only go round again.
+  if (result == 1 && ArgumentLineFromDataFile) ReportSelfReplacementFailed();
   if (result == 1) {
     if (ShowUpdaterBox("更新程序自身有新版本，是否更新？\r\n点[否]则直接更新主程序", "", MB_YESNO) == IDYES) {
       ShowIdleElement(false);
+      // Nothing is downloaded that cannot be put in place: the replace script writes beside the updater's file and
+      // renames over it, so its folder must be writable by this user.
+      if (!CanReplaceOwnFile()) ReportSelfReplacementFailed();
       DownloadTask task;
       task.directory = UpdateDirectory;
       task.fileName = "UP.exe";
@@ -69,6 +88,7 @@ void RunSelfUpdate() {
       EnsureDirectory(UpdateDirectory);
       StartDownload(task, true);
       if (!SameDigest(FileDigest(task.directory + "UP.exe"), entry.md5)) {
+        std::remove((task.directory + "UP.exe").c_str());
         ShowUpdaterBox("文件下载有误，更新自身被取消！", "", MB_ICONINFORMATION);
         return;
       }
@@ -113,9 +133,13 @@ std::string BuildReplaceScript(const std::string& source, const std::string& tar
               pid + " 2>/dev/null; fi\n";
   }
   // The new file is copied beside the old one under a temporary name, given the old one's permission bits and
-  // renamed over it, so the updater's file is never half written.
-  script += "cp -f -- " + from + " " + to + ".new$$ && chmod --reference=" + to + " -- " + to + ".new$$ && mv -f -- " +
-            to + ".new$$ " + to + "\n";
+  // renamed over it, so the updater's file is never half written; a copy that fails leaves no temporary file. The
+  // bits are read from a regular file only, never through a link (a link, or no file, gives a program's 0755), and
+  // no set-id or sticky bit is carried over.
+  const std::string fresh = to + ".new$$";
+  script += "if cp -f -- " + from + " " + fresh + " && { if [ -f " + to + " ] && [ ! -L " + to +
+            " ]; then chmod --reference=" + to + " -- " + fresh + " && chmod a-st -- " + fresh + "; else chmod 0755 -- " +
+            fresh + "; fi; } && mv -f -- " + fresh + " " + to + "; then :; else rm -f -- " + fresh + "; fi\n";
   if (!startText.empty() && platform::IsRegularFile(startText)) {
     script += "exec " + ShellQuote(startText) + "\n";
   } else if (!startText.empty() && startText.front() == '#') {
@@ -135,11 +159,11 @@ void ReplaceSelfViaBatch(const std::string& source, const std::string& startText
       BuildReplaceScript(source, target, startText, processName, platform::OwnProcessId(), RunningExecutable());
   std::string ownFolder = GetTempDirectory();
   std::string scriptPath = ownFolder + "replace.sh";
-  if (ownFolder.empty() || !platform::WriteWholeFile(scriptPath, script)) EndUpdaterProgram();
+  if (ownFolder.empty() || !platform::WriteWholeFile(scriptPath, script)) ReportSelfReplacementFailed();
   platform::ProcessStart start;
   start.executable = "/bin/sh";
   start.arguments = {"/bin/sh", scriptPath};
-  platform::StartProcess(start);
+  if (platform::StartProcess(start).processId == 0) ReportSelfReplacementFailed();
   EndUpdaterProgram();
 }
 

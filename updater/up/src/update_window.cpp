@@ -1,9 +1,15 @@
 #include "up/update_window.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "common/message_pump.h"
 #include "common/text_helpers.h"
@@ -38,6 +44,14 @@ void DressCloseButton(HWINDOW window) {
   for (int look = 0; look < 3; ++look) {
     XBkM_AddImage(background, states[look], XImage_LoadFileRect(picture.c_str(), look * 34, 0, 31, 26));
   }
+}
+
+// True when programFolder + path exists (a dangling link does not). A path below the folder is looked up from the
+// folder's handle, so the folder's own path is not walked again for each of a long list's entries.
+bool ExistsBelow(int folder, const std::string& programFolder, const std::string& path) {
+  struct stat info{};
+  if (folder >= 0 && path.size() > 1 && path.front() == '/') return fstatat(folder, path.c_str() + 1, &info, 0) == 0;
+  return platform::PathExists(programFolder + path);
 }
 
 }  // namespace
@@ -89,6 +103,7 @@ void CheckForUpdates() {
   LocalFileList.clear();
   EnumerateFilesRecursive(platform::ProgramFolder(), "*.*", true, CollectLocalFile);
   Comparison comparison = CompareWithLocalFiles(entries, LocalFileList, platform::ProgramFolder());
+  UpdateList.reserve(UpdateList.size() + comparison.updates.size());
   for (UpdateItem& item : comparison.updates) UpdateList.push_back(std::move(item));
   if (comparison.same == static_cast<int>(entries.size())) {
     NotifyUser("文件一致，无需更新", true);
@@ -121,8 +136,11 @@ void EnumerateFilesRecursive(const std::string& folder, const std::string& patte
 }
 
 void CollectLocalFile(const std::string& name, const std::string& fullPath) {
-  if (name == OwnFileName()) return;
-  LocalFileList.push_back(PathBelowFolder(fullPath, platform::ProgramFolder()));
+  // The program's own name and folder do not change while it runs: they are read once, not for every file.
+  static const std::string ownFileName = OwnFileName();
+  static const std::string programFolder = platform::ProgramFolder();
+  if (name == ownFileName) return;
+  LocalFileList.push_back(PathBelowFolder(fullPath, programFolder));
 }
 
 std::vector<std::string> ListLocalFiles(const std::string& programFolder, const std::string& ownFileName) {
@@ -150,26 +168,35 @@ bool SameDigest(const std::string& a, const std::string& b) { return EqualsIgnor
 Comparison CompareWithLocalFiles(const std::vector<ServerFileEntry>& entries,
                                  const std::vector<std::string>& localFiles, const std::string& programFolder) {
   Comparison comparison;
+  // Each entry's local file is found by its path in one look-up, not by a search of the whole list: a long list
+  // from the server against many local files then takes time in proportion to the two. The first of equal paths
+  // counts, as a search from the start would find it.
+  std::unordered_map<std::string_view, std::size_t> localIndex;
+  localIndex.reserve(localFiles.size());
+  for (std::size_t i = 0; i < localFiles.size(); ++i) localIndex.emplace(localFiles[i], i);
+  comparison.updates.reserve(entries.size());
+  int folder = open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (const ServerFileEntry& entry : entries) {
     // Every rule below sees the path in the plain form that installing writes to: "/sub/../up" is "/up".
     UpdateItem item{PlainPathName(entry.pathName), entry.md5, "", entry.url};
     if (localFiles.empty()) {
-      comparison.updates.push_back(item);
+      comparison.updates.push_back(std::move(item));
       continue;
     }
-    auto local = std::find(localFiles.begin(), localFiles.end(), item.pathName);
-    if (local != localFiles.end()) {
-      item.localMd5 = FileDigest(programFolder + *local);
+    auto local = localIndex.find(item.pathName);
+    if (local != localIndex.end()) {
+      item.localMd5 = FileDigest(programFolder + localFiles[local->second]);
       // A server that writes its digests in capitals names the same bytes.
       if (SameDigest(item.localMd5, entry.md5)) {
         ++comparison.same;
       } else {
-        comparison.updates.push_back(item);
+        comparison.updates.push_back(std::move(item));
       }
-    } else if (!platform::PathExists(programFolder + item.pathName)) {
-      comparison.updates.push_back(item);
+    } else if (!ExistsBelow(folder, programFolder, item.pathName)) {
+      comparison.updates.push_back(std::move(item));
     }
   }
+  if (folder >= 0) close(folder);
   return comparison;
 }
 
@@ -209,9 +236,9 @@ std::string ReplaceTexts(std::string text, const std::vector<std::pair<std::stri
 }
 
 std::string FileDigest(const std::string& path) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) bytes.clear();
-  return Md5HexOfBytes(bytes);
+  // The file passes through the digest a block at a time: a download of any size is checked in little memory.
+  std::string digest;
+  return Md5HexOfFile(path, digest) ? digest : Md5HexOfBytes("");
 }
 
 std::string OwnFileName() { return FileNameFromPath(platform::ProgramFilePath(), true); }

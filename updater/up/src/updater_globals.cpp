@@ -7,6 +7,7 @@ namespace zuvola {
 
 std::string DataFilePath;
 std::string ArgumentLine;
+bool ArgumentLineFromDataFile = false;
 std::string AppKey;
 std::string SelfUpdateKey;
 std::string UpdaterMode;

@@ -1,5 +1,6 @@
 #include "up/updater_startup.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "common/wide_text.h"
 #include "kit/library_file.h"
@@ -23,6 +25,9 @@ namespace zuvola {
 
 namespace {
 
+// The notice when the updater has no folder of its own for its downloads.
+constexpr const char* kNoOwnFolderNotice = "无法创建更新程序的专用文件夹，无法更新！";
+
 // The executable a process runs, as the system names it; "" when it cannot be read (another user's process).
 std::string ExecutableOf(int processId) {
   std::error_code error;
@@ -36,13 +41,69 @@ std::string CanonicalOrEmpty(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
-// The updater's own folder. When it is a link, another user's or cannot be made, nothing of the updater's may go
-// there, and the updater ends.
+constexpr const char* kOwnFolderName = "zuvola-up";
+
+// True for a $XDG_RUNTIME_DIR that the updater may use: an absolute path of a folder that belongs to this user and
+// that nobody else may write to.
+bool IsUsableRuntimeFolder(const std::string& path) {
+  struct stat info{};
+  return !path.empty() && path.front() == '/' && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == getuid() && (info.st_mode & 022) == 0;
+}
+
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ".cache" in the home folder ($HOME,
+// else the one the user database gives); "" when there is none.
+std::string CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return cache;
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] == '/') {
+    home = variable;
+  } else {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+      home = found->pw_dir;
+    }
+  }
+  return home.empty() ? std::string() : home + "/.cache";
+}
+
+// Creates the folder and its missing parents with owner-only access, as the user's cache folder is made; true
+// when it is a folder afterwards.
+bool MakeFoldersForUser(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    std::string part = folder.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return platform::IsDirectory(folder);
+}
+
+// The updater's folder inside parent, made when missing, with a trailing "/": a folder of this user's own with
+// owner-only access. "" when the name is taken by a link, by something that is not a folder or by another user's
+// folder, or when it cannot be made.
+std::string OwnFolderIn(std::string parent) {
+  if (parent.back() != '/') parent += '/';
+  std::string folder = parent + kOwnFolderName;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat info{};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
+  return folder + "/";
+}
+
+// The updater's own folder. When none can be had, nothing of the updater's may go anywhere: the user is told, and
+// the updater ends.
 std::string OwnFolderOrEnd() {
   std::string folder = GetTempDirectory();
   if (folder.empty()) {
-    std::fprintf(stderr, "up: the updater's folder under %s is not this user's own; nothing is done.\n",
-                 platform::TempFolder().c_str());
+    std::fprintf(stderr, "up: no folder of this user's own can be had for the updater; nothing is done.\n");
+    // The argument line has not been read yet (it may be in the very folder that is missing), so no mode keeps
+    // the notice back: without it the user would never learn why no update comes.
+    NotifyUser(kNoOwnFolderNotice, false);
     EndUpdaterProgram();
   }
   return folder;
@@ -86,14 +147,16 @@ void EnsureSingleInstance(const std::string& name, bool showMessage, const std::
 }
 
 std::string GetTempDirectory() {
-  // The shared temporary folder is writable by everyone: the updater's downloads, "data.txt" and the replace
-  // script go into a folder that only this user can reach, so nobody else can put or change a file there.
-  std::string folder = platform::TempFolder() + "zuvola-up-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  struct stat info{};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
-  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
-  return folder + "/";
+  // The folder is looked for where no other user can take its name first: the shared temporary folder would let
+  // anyone put a folder, a file or a link there and so keep this user's updater from ever running.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && IsUsableRuntimeFolder(runtime)) {
+    std::string folder = OwnFolderIn(runtime);
+    if (!folder.empty()) return folder;
+  }
+  std::string cache = CacheFolder();
+  if (cache.empty() || !MakeFoldersForUser(cache)) return "";
+  return OwnFolderIn(cache);
 }
 
 bool IsMainProgramProcess(int processId, const std::string& programFolder) {
@@ -161,6 +224,7 @@ void RunUpdaterStartup(const std::vector<std::string>& args) {
   std::optional<std::string> line = TakeArgumentLine(args, DataFilePath);
   if (!line) EndUpdaterProgram();
   ArgumentLine = *line;
+  ArgumentLineFromDataFile = args.size() != 1;
   if (!ApplyArgumentFields(SplitArgumentFields(ArgumentLine))) EndUpdaterProgram();
   int mainProcess = LeadingNumber(MainProcessId);
   if (mainProcess > 0) TerminateProcessById(mainProcess);

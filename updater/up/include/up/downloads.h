@@ -40,6 +40,9 @@ void SplitTextLimited(const std::string& text, std::string separator, std::vecto
 // True when the downloaded file of the item at that 1-based position has the server's digest (letter case ignored).
 bool VerifyDownloadedFile(int position);
 
+// Removes the downloaded file of the item at that 1-based position from the download folder.
+void RemoveDownloadedFile(int position);
+
 // Installs the downloaded file of the item at that 1-based position into the program folder.
 bool InstallDownloadedFile(int position);
 
@@ -66,8 +69,11 @@ std::string PlainPathName(const std::string& pathName);
 // inside the program folder, or when a folder on the way is not a folder of its own (a link, a file). The folders
 // are walked from a handle of the program folder, missing ones created, and the file is written under a temporary
 // name beside the target and renamed over it through the last folder's handle, so no half written file is ever in
-// place and no name is looked up twice. A file that is replaced keeps its permission bits; a new one is executable
-// when it is a program (an ELF header or a first line "#!"), else 0644, each less the umask.
+// place and no name is looked up twice. The bytes pass through a block of fixed size, so a file of any size takes
+// little memory. A regular file that is replaced keeps its permission bits; a new file, or one that replaces a link,
+// is executable when it is a program (an ELF header or a first line "#!"), else 0644, less the umask. No installed
+// file is set-user-id, set-group-id or sticky. The first install into a folder removes the regular files that an
+// interrupted install left there under the installer's own temporary names (".up-install-" and more).
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName);
 
 }  // namespace zuvola

@@ -32,6 +32,13 @@ std::string BuildReplaceScript(const std::string& source, const std::string& tar
 // The text in single quotes for the shell, whatever bytes it holds.
 std::string ShellQuote(const std::string& text);
 
+// True when this user may replace the updater's own file: its folder is writable.
+bool CanReplaceOwnFile();
+
+// Tells the user, with the notice for files that could not be updated, that the updater's own file was not
+// replaced, and ends the program, so that the same offer does not come round again.
+[[noreturn]] void ReportSelfReplacementFailed();
+
 // A progress routine that does nothing.
 void IgnoreProgress(int userValue, const std::int64_t* total, const std::int64_t* done, const std::int64_t* elapsed);
 

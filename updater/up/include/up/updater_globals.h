@@ -48,6 +48,9 @@ struct DownloadTask {
 
 extern std::string DataFilePath;
 extern std::string ArgumentLine;
+// True when ArgumentLine came from "data.txt": this updater was started again by the replace script of a
+// self-update.
+extern bool ArgumentLineFromDataFile;
 extern std::string AppKey;
 extern std::string SelfUpdateKey;
 extern std::string UpdaterMode;

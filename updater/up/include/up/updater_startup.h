@@ -17,15 +17,17 @@ void RunUpdaterStartup(const std::vector<std::string>& args);
 
 // Ends the program silently when another process already holds the lock of that name; otherwise takes it for the
 // rest of the process's life. The lock lives in the updater's own folder (GetTempDirectory). A lock that cannot be
-// taken for any other reason, or an own folder that cannot be used, is reported on standard error and ends the
-// program too. An empty name stands for a fixed name of the updater's own. With showMessage the second instance
-// first shows the message (default "对不起,该进程已打开!") with the given flags.
+// taken for any other reason is reported on standard error and ends the program too; so does the lack of an own
+// folder, which the user is also told in a notice. An empty name stands for a fixed name of the updater's own.
+// With showMessage the second instance first shows the message (default "对不起,该进程已打开!") with the given flags.
 void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false, const std::string& message = {},
                           unsigned boxFlags = 0, bool activate = false);
 
-// The updater's own folder under the user's temporary folder, with a trailing "/". It is created for this user
-// alone (owner-only access); "" when a folder of that name exists but is a symbolic link, is not a folder or
-// belongs to another user, or when it cannot be made.
+// The updater's own folder "zuvola-up", with a trailing "/": under $XDG_RUNTIME_DIR when that is set to a folder of
+// this user's that nobody else may write to, else under the user's cache folder ($XDG_CACHE_HOME, else ~/.cache,
+// made when missing). No other user can claim its name there first. It is created for this user alone (owner-only
+// access); a place where its name is taken by a symbolic link, by something that is not a folder or by another
+// user's folder is not used. "" when no place gives one.
 std::string GetTempDirectory();
 
 // Ends the process with that id, but only when it is a process of this user running the program "Zuvola" of this
