@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <fstream>
 #include <thread>
@@ -169,9 +170,12 @@ TEST(PdfToolHostile, GhostscriptsProcessorTimeIsBounded) {
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 128 + SIGXCPU) << run.output;
 
+  // Two minutes for every hundred pages begun, up to the hour that no document may pass, however many pages it
+  // declares.
   const struct {
     int pages, seconds;
-  } cases[] = {{0, 120}, {1, 120}, {100, 120}, {101, 240}, {2006, 2520}};
+  } cases[] = {{0, 120},     {1, 120},      {100, 120},     {101, 240},    {2006, 2520},
+               {3000, 3600}, {3001, 3600},  {100000, 3600}, {INT_MAX, 3600}};
   for (const auto& c : cases) EXPECT_EQ(pdftool::GhostscriptCpuSecondsFor(c.pages), c.seconds) << c.pages;
 }
 
