@@ -16,6 +16,7 @@
 #include "common/text_helpers.h"
 #include "jobs/converters.h"
 #include "platform/paths.h"
+#include "platform/temporary_files.h"
 #include "pdftool/bounded_process.h"
 #include "pdftool/file_writing.h"
 #include "pdftool/ghostscript_messages.h"
@@ -96,19 +97,13 @@ class PrivateFolder {
 class PartFile {
  public:
   explicit PartFile(const std::string& outputPath) {
-    // The name does not grow with the output's: an output name near the file system's limit must still be writable.
-    std::string pattern = FolderOfPath(outputPath) + ".PdfTool-part-XXXXXX";
     SignalsHeld held;
-    int fd = mkstemp(pattern.data());
+    int fd = platform::CreateTemporaryFileBeside(outputPath, ".PdfTool-part-", "", 0666, path_);
     if (fd < 0) {
       reason_ = std::strerror(errno);
       return;
     }
-    path_ = pattern;
     RemoveOnSignal(path_);
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     close(fd);
   }
   ~PartFile() {
