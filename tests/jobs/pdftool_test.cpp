@@ -1,5 +1,7 @@
 // PdfTool on PDF files written by the test: compression through the runner with the PDF line, and its refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -240,6 +242,38 @@ TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
       {"   **** Warning: font missing\n               Output may be incorrect.", true},
   };
   for (const auto& c : cases) EXPECT_EQ(pdftool::ReportsDocumentError(c.messages), c.error) << c.messages;
+}
+
+TEST(PdfTool, ReplacesAnExistingOutputOnlyWhenItIsARegularFileOrALinkToOne) {
+  ScratchFolder scratch;
+  const std::string source = scratch / "a.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(source, ImagePdf(60, 40)));
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "target.pdf", "the link's target"));
+  ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", (scratch / "link-to-fifo").c_str()), 0);
+  // A node of the device that /dev/null is; making one takes an administrator's rights.
+  const bool device = mknod((scratch / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  std::vector<std::string> names = {"a.pdf", "fifo", "link-to-fifo", "target.pdf"};
+  if (device) names.insert(names.begin() + 1, "device");
+  for (const char* refused : {"fifo", "device", "link-to-fifo"}) {
+    if (std::string(refused) == "device" && !device) continue;
+    std::string messages;
+    EXPECT_EQ(RunPdfTool(source, scratch / refused, &messages), 1) << refused << ": " << messages;
+    EXPECT_TRUE(messages.starts_with("PdfTool: ")) << refused << ": " << messages;
+    EXPECT_EQ(NamesIn(scratch.path()), names) << refused;
+  }
+  struct stat node {};
+  EXPECT_TRUE(lstat((scratch / "fifo").c_str(), &node) == 0 && S_ISFIFO(node.st_mode));
+  if (device) EXPECT_TRUE(lstat((scratch / "device").c_str(), &node) == 0 && S_ISCHR(node.st_mode));
+
+  // A link to a regular file is replaced by the output, and its target keeps its bytes.
+  ASSERT_EQ(symlink("target.pdf", (scratch / "link.pdf").c_str()), 0);
+  std::string messages, target;
+  EXPECT_EQ(RunPdfTool(source, scratch / "link.pdf", &messages), 0) << messages;
+  EXPECT_TRUE(lstat((scratch / "link.pdf").c_str(), &node) == 0 && S_ISREG(node.st_mode));
+  EXPECT_EQ(PageCountOf(scratch / "link.pdf"), 1);
+  ASSERT_TRUE(platform::ReadWholeFile(scratch / "target.pdf", target));
+  EXPECT_EQ(target, "the link's target");
 }
 
 TEST(PdfTool, RefusesBadInputWithAMessageAndLeavesNoOutput) {

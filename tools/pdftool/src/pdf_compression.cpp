@@ -162,6 +162,18 @@ bool PackInPlace(const std::string& outputPath, const std::string& temporaryPath
 
 CompressionResult Failure(std::string message) { return {false, std::move(message), {}}; }
 
+// Renaming onto the output replaces whatever the path names, so only nothing or a regular file may be there. A link
+// is followed: the rename replaces a link to a regular file and leaves its target alone. A device, a FIFO, a socket or
+// a folder is no file of the user's to replace (as root, "/dev/null" would be the system's own).
+bool OutputMayBeReplaced(const std::string& outputPath) {
+  struct stat existing {};
+  return stat(outputPath.c_str(), &existing) != 0 || S_ISREG(existing.st_mode);
+}
+
+CompressionResult NotARegularFile(const std::string& outputPath) {
+  return Failure("输出文件已存在，但不是普通文件，不能替换：" + outputPath);
+}
+
 }  // namespace
 
 std::int64_t PdfHeaderOffset(const std::string& path) {
@@ -187,6 +199,7 @@ double JpegQuantisationFactorFor(int quality) {
 
 CompressionResult CompressPdf(const CompressionRequest& request) {
   const std::string& source = request.sourcePath;
+  if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
   std::int64_t header = PdfHeaderOffset(source);
   if (header < 0) return Failure("源文件不是 PDF 文件：" + source);
 
@@ -248,6 +261,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     return Failure("写入的输出文件不是完整的 PDF 文件，磁盘可能已满：" + request.outputPath +
                    (written.opened ? "" : "\n" + written.message));
   }
+  // Something else may have taken the output's place while Ghostscript ran.
+  if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
   if (std::rename(part.path().c_str(), request.outputPath.c_str()) != 0) {
     return Failure("无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
   }
