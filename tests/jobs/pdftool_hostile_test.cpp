@@ -51,6 +51,70 @@ TEST(PdfToolHostile, NeverRunsAFileAsPostScriptWhateverItsFirstKilobyteHolds) {
   }
 }
 
+constexpr std::int64_t kFourGiB = std::int64_t{4} << 30;
+
+// The first kilobyte of the file, with which any copy of it begins.
+std::string HeadOf(const std::string& path, std::size_t from = 0) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(from));
+  std::string bytes(1024, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
+}
+
+TEST(PdfToolHostile, RefusesASparseFileThatClaimsGigabytesWithoutWritingAnything) {
+  ScratchFolder scratch;
+  const std::string temporary = scratch / "tmp", source = scratch / "huge.pdf";
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  for (const char* start : {"%PDF-1.4\n", "a line before the header\n%PDF-1.4\n"}) {
+    // Four gibibytes that hold no data on the disk: a few kilobytes of it are real.
+    ASSERT_TRUE(platform::WriteWholeFile(source, start));
+    ASSERT_EQ(truncate(source.c_str(), kFourGiB), 0);
+    FolderWatch watch(temporary, {});
+    ASSERT_TRUE(watch.working());
+    std::string messages;
+    EXPECT_EQ(RunPdfTool(source, scratch / "huge_new.pdf", &messages, temporary), 1) << start << messages;
+    watch.Stop();
+    EXPECT_TRUE(messages.starts_with("PdfTool: ")) << start << messages;
+    EXPECT_EQ(watch.made, std::vector<std::string>{}) << start;
+    EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"huge.pdf", "tmp"})) << start;
+  }
+}
+
+TEST(PdfToolHostile, CopiesASourceOnlyWhenBytesPrecedeItsHeaderAndOnlyItsData) {
+  ScratchFolder scratch;
+  const std::string temporary = scratch / "tmp", manual = scratch / "manual.pdf";
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  std::string messages, manualBytes;
+  ASSERT_TRUE(WritePdfFromPostScript(ManualPostScript(12), manual, &messages)) << messages;
+  ASSERT_TRUE(platform::ReadWholeFile(manual, manualBytes));
+  const std::string before = "a line before the header\n";
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "late-manual.pdf", before + manualBytes));
+  ASSERT_TRUE(WritePdfWithAHole(scratch / "late-hole.pdf", before, kFourGiB));
+  const struct {
+    const char* name;
+    int pages;
+    std::size_t copies;  // of the source from its header on, in the temporary folder at any time
+  } cases[] = {
+      {"manual.pdf", 12, 0},       // read where it is
+      {"late-manual.pdf", 12, 1},  // read from a copy that starts with its header
+      {"late-hole.pdf", 1, 1},     // so, and the copy keeps the hole: four gibibytes that take no room
+  };
+  for (const auto& c : cases) {
+    const std::string source = scratch / c.name, output = scratch / "out.pdf";
+    FolderWatch watch(temporary, HeadOf(source, c.copies == 0 ? 0 : before.size()));
+    ASSERT_TRUE(watch.working());
+    EXPECT_EQ(RunPdfTool(source, output, &messages, temporary), 0) << c.name << ": " << messages;
+    watch.Stop();
+    EXPECT_EQ(watch.beginningWithHead.size(), c.copies) << c.name;
+    EXPECT_LT(watch.mostRoom, std::int64_t{1} << 20) << c.name;
+    EXPECT_EQ(PageCountOf(output), c.pages) << c.name;
+    EXPECT_EQ(NamesIn(temporary), std::vector<std::string>{}) << c.name;
+    unlink(output.c_str());
+  }
+}
+
 TEST(PdfToolHostile, WritesACopyOfTheSourceWithAWarningWhenAFontStreamIsDamaged) {
   ScratchFolder scratch;
   const std::string source = scratch / "manual.pdf", output = scratch / "manual_new.pdf";
