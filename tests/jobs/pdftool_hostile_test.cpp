@@ -225,6 +225,53 @@ TEST(PdfToolHostile, OnAFullDiskEitherWritesASoundOutputOrFailsLeavingNone) {
   EXPECT_GT(succeeded, 0);
 }
 
+// Runs PdfTool on the source in a mount namespace of its own, with a temporary folder of 1 MB; false when this machine
+// allows no such namespace. run.names lists what is left in the temporary folder.
+bool RunWithASmallTemporaryFolder(const ScratchFolder& scratch, const std::string& source, FullDiskRun& run) {
+  const std::string temporary = scratch / "small-tmp", report = scratch / "report";
+  mkdir(temporary.c_str(), 0700);
+  mkdir(report.c_str(), 0700);
+  const char* script = R"(temporary=$1 report=$2
+    mount -t tmpfs -o size=1m tmpfs "$temporary" || exit 200
+    TMPDIR="$temporary" "$5" 0 "$3" "" "" "$4" 75 0 > "$report/messages" 2>&1
+    echo $? > "$report/exit"
+    ls -A "$temporary" > "$report/names")";
+  unlink((report + "/exit").c_str());
+  int exitCode = RunProgram(FindProgramOnPath("unshare"), {"unshare", "-m", "sh", "-c", script, "sh", temporary, report,
+                                                          source, scratch / "out.pdf", PdfTool()});
+  std::string exitText;
+  if (exitCode != 0 || !platform::ReadWholeFile(report + "/exit", exitText)) return false;
+  run.exitCode = std::atoi(exitText.c_str());
+  platform::ReadWholeFile(report + "/names", run.names);
+  platform::ReadWholeFile(report + "/messages", run.messages);
+  return true;
+}
+
+TEST(PdfToolHostile, ATemporaryFolderWithoutRoomFailsTheRunWithNoOutputAndSaysSo) {
+  ScratchFolder scratch;
+  // Three pages of scan: Ghostscript's own files for them outgrow the folder, and so would the copy of the source.
+  const std::string scan = ScanLikePdf(3, 150);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"Ghostscript's files", scan},
+      {"the copy of a source with bytes before its header", "a line before the header\n" + scan},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / "scan.pdf", c.bytes));
+    FullDiskRun run;
+    if (!RunWithASmallTemporaryFolder(scratch, scratch / "scan.pdf", run)) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.messages;
+    // The user learns where room is lacking, not that the document is at fault.
+    EXPECT_TRUE(run.messages.starts_with("PdfTool: ")) << c.what << ": " << run.messages;
+    EXPECT_NE(run.messages.find("没有足够的空间"), std::string::npos) << c.what << ": " << run.messages;
+    EXPECT_NE(run.messages.find(scratch / "small-tmp/"), std::string::npos) << c.what << ": " << run.messages;
+    EXPECT_EQ(run.names, "") << c.what;
+    EXPECT_FALSE(platform::PathExists(scratch / "out.pdf")) << c.what;
+  }
+}
+
 TEST(PdfToolHostile, GhostscriptsProcessorTimeIsBounded) {
   // A program that would spin for a minute is ended after its one second.
   ScratchFolder scratch;

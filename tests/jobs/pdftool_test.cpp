@@ -212,10 +212,11 @@ TEST(PdfTool, WritesACopyOfTheSourceWithAWarningWhenPagesCannotBeDrawnWhole) {
   EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"damaged.pdf", "damaged_new.pdf"}));
 }
 
-TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
+TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarningsAndFromItsFailuresToWrite) {
   const struct {
     const char* messages;
     bool error;
+    bool writeError = false;
   } cases[] = {
       {"", false},
       {"   **** Warning: Outline has invalid link that was discarded.\n", false},
@@ -240,8 +241,18 @@ TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarnings) {
       {"   **** Warning: cannot process embedded stream for font object 12\n", true},
       {"**** ERROR Detected possible filter bomb (duplicate Filters).  Aborting processing\n", true},
       {"   **** Warning: font missing\n               Output may be incorrect.", true},
+      // No room for its files: not the document's fault, though the pages it could not write show as undrawn.
+      {"GPL Ghostscript 10.05.1: ERROR: ioerror (-12) on closing pdfwrite device.\n", false, true},
+      {"   **** Error: Page drawing error occurred.\n"
+       "               Could not draw this page at all, page will be missing in the output.\n"
+       "GPL Ghostscript 10.00.0: Unrecoverable error, exit code 255\n"
+       "GPL Ghostscript 10.00.0: ERROR: ioerror (-12) on closing pdfwrite device.\n",
+       true, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(pdftool::ReportsDocumentError(c.messages), c.error) << c.messages;
+  for (const auto& c : cases) {
+    EXPECT_EQ(pdftool::ReportsDocumentError(c.messages), c.error) << c.messages;
+    EXPECT_EQ(pdftool::WriteErrorLines(c.messages).empty(), !c.writeError) << c.messages;
+  }
 }
 
 TEST(PdfTool, ReplacesAnExistingOutputOnlyWhenItIsARegularFileOrALinkToOne) {

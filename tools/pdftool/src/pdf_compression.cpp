@@ -174,6 +174,12 @@ CompressionResult NotARegularFile(const std::string& outputPath) {
   return Failure("输出文件已存在，但不是普通文件，不能替换：" + outputPath);
 }
 
+// Ghostscript's files go to the temporary folder and beside the output, and either may be the one that found no room.
+CompressionResult WriteFailure(const std::string& source, const std::string& lines) {
+  return Failure("压缩失败：Ghostscript 无法写入文件，临时文件夹 " + platform::TempFolder() +
+                 " 或输出文件夹可能没有足够的空间，请腾出空间后再试：" + source + "\n" + lines);
+}
+
 }  // namespace
 
 std::int64_t PdfHeaderOffset(const std::string& path) {
@@ -232,9 +238,11 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   PartFile part(request.outputPath);
   if (part.path().empty()) return Failure("无法写入输出文件 " + request.outputPath + "：" + part.reason());
   std::string messages;
-  if (!RunGhostscript(request.quality, document, part.path(), folder.path(), facts.pages, messages)) {
-    return Failure("压缩失败：" + source + "\n" + messages);
-  }
+  bool ended = RunGhostscript(request.quality, document, part.path(), folder.path(), facts.pages, messages);
+  // A write that failed leaves pages undrawn, and Ghostscript may still end well; the document is not to blame.
+  std::string writeErrors = WriteErrorLines(messages);
+  if (!writeErrors.empty()) return WriteFailure(source, writeErrors);
+  if (!ended) return Failure("压缩失败：" + source + "\n" + messages);
   // A PDF that Ghostscript cannot read at all still gives a well-formed file without pages and a zero exit code;
   // taking that as the compressed document would lose the whole content.
   if (messages.find("No pages will be processed") != std::string::npos) {

@@ -24,7 +24,8 @@ struct CompressionResult {
 // when it starts with its PDF header, else a copy from its header on (holding only the source's data, and made only
 // when it fits) in a temporary folder of this run's own; its processor time is bounded. The work goes into a
 // temporary file beside the output, which is read back and renamed onto the output only when it is a PDF document
-// with the source's pages, so a failure (a full disk among them) leaves no partial output. An existing output that is not a regular file is never replaced. The output keeps
+// with the source's pages, so a failure (a full disk among them) leaves no partial output; Ghostscript's failures to
+// write its files fail the run. An existing output that is not a regular file is never replaced. The output keeps
 // the source's encryption and permissions. When the compressed file would be larger than the source, the output is
 // a copy of the source; so it is, with a warning, when Ghostscript reported an error or a loss of content for the
 // document, because its file may then lack part of the content, and when the source's encryption cannot be kept.
