@@ -54,7 +54,11 @@ CopyOutcome CopySpans(int in, int out, const std::vector<Span>& spans, off_t off
         reason = std::strerror(errno);
         return CopyOutcome::kFailed;
       }
-      if (got == 0) return CopyOutcome::kCopied;  // the file ends sooner than it did: it was cut meanwhile
+      if (got == 0) {
+        // The file ends sooner than it did: it was cut meanwhile, and no copy of it is sound.
+        reason = "文件在复制时变短了";
+        return CopyOutcome::kFailed;
+      }
       if (lseek(out, at - offset, SEEK_SET) < 0) {
         reason = std::strerror(errno);
         return CopyOutcome::kFailed;
