@@ -77,6 +77,8 @@ TEST(PdfToolHostile, RefusesASparseFileThatClaimsGigabytesWithoutWritingAnything
     EXPECT_EQ(RunPdfTool(source, scratch / "huge_new.pdf", &messages, temporary), 1) << start << messages;
     watch.Stop();
     EXPECT_TRUE(messages.starts_with("PdfTool: ")) << start << messages;
+    // The thread sanitizer's runtime, in a PdfTool built with it, keeps files of its own there.
+    std::erase_if(watch.made, [&](const std::string& path) { return path.starts_with(temporary + "/tsan."); });
     EXPECT_EQ(watch.made, std::vector<std::string>{}) << start;
     EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"huge.pdf", "tmp"})) << start;
   }
