@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <fstream>
 #include <thread>
@@ -47,6 +48,72 @@ TEST(PdfToolHostile, NeverRunsAFileAsPostScriptWhateverItsFirstKilobyteHolds) {
     }
     unlink((scratch / "doc_new.pdf").c_str());
     unlink(written.c_str());
+  }
+}
+
+constexpr std::int64_t kFourGiB = std::int64_t{4} << 30;
+
+// The first kilobyte of the file, with which any copy of it begins.
+std::string HeadOf(const std::string& path, std::size_t from = 0) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(from));
+  std::string bytes(1024, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
+}
+
+TEST(PdfToolHostile, RefusesASparseFileThatClaimsGigabytesWithoutWritingAnything) {
+  ScratchFolder scratch;
+  const std::string temporary = scratch / "tmp", source = scratch / "huge.pdf";
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  for (const char* start : {"%PDF-1.4\n", "a line before the header\n%PDF-1.4\n"}) {
+    // Four gibibytes that hold no data on the disk: a few kilobytes of it are real.
+    ASSERT_TRUE(platform::WriteWholeFile(source, start));
+    ASSERT_EQ(truncate(source.c_str(), kFourGiB), 0);
+    FolderWatch watch(temporary, {});
+    ASSERT_TRUE(watch.working());
+    std::string messages;
+    EXPECT_EQ(RunPdfTool(source, scratch / "huge_new.pdf", &messages, temporary), 1) << start << messages;
+    watch.Stop();
+    EXPECT_TRUE(messages.starts_with("PdfTool: ")) << start << messages;
+    // The thread sanitizer's runtime, in a PdfTool built with it, keeps files of its own there.
+    std::erase_if(watch.made, [&](const std::string& path) { return path.starts_with(temporary + "/tsan."); });
+    EXPECT_EQ(watch.made, std::vector<std::string>{}) << start;
+    EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"huge.pdf", "tmp"})) << start;
+  }
+}
+
+TEST(PdfToolHostile, CopiesASourceOnlyWhenBytesPrecedeItsHeaderAndOnlyItsData) {
+  ScratchFolder scratch;
+  const std::string temporary = scratch / "tmp", manual = scratch / "manual.pdf";
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  std::string messages, manualBytes;
+  ASSERT_TRUE(WritePdfFromPostScript(ManualPostScript(12), manual, &messages)) << messages;
+  ASSERT_TRUE(platform::ReadWholeFile(manual, manualBytes));
+  const std::string before = "a line before the header\n";
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "late-manual.pdf", before + manualBytes));
+  ASSERT_TRUE(WritePdfWithAHole(scratch / "late-hole.pdf", before, kFourGiB));
+  const struct {
+    const char* name;
+    int pages;
+    std::size_t copies;  // of the source from its header on, in the temporary folder at any time
+  } cases[] = {
+      {"manual.pdf", 12, 0},       // read where it is
+      {"late-manual.pdf", 12, 1},  // read from a copy that starts with its header
+      {"late-hole.pdf", 1, 1},     // so, and the copy keeps the hole: four gibibytes that take no room
+  };
+  for (const auto& c : cases) {
+    const std::string source = scratch / c.name, output = scratch / "out.pdf";
+    FolderWatch watch(temporary, HeadOf(source, c.copies == 0 ? 0 : before.size()));
+    ASSERT_TRUE(watch.working());
+    EXPECT_EQ(RunPdfTool(source, output, &messages, temporary), 0) << c.name << ": " << messages;
+    watch.Stop();
+    EXPECT_EQ(watch.beginningWithHead.size(), c.copies) << c.name;
+    EXPECT_LT(watch.mostRoom, std::int64_t{1} << 20) << c.name;
+    EXPECT_EQ(PageCountOf(output), c.pages) << c.name;
+    EXPECT_EQ(NamesIn(temporary), std::vector<std::string>{}) << c.name;
+    unlink(output.c_str());
   }
 }
 
@@ -160,6 +227,53 @@ TEST(PdfToolHostile, OnAFullDiskEitherWritesASoundOutputOrFailsLeavingNone) {
   EXPECT_GT(succeeded, 0);
 }
 
+// Runs PdfTool on the source in a mount namespace of its own, with a temporary folder of 1 MB; false when this machine
+// allows no such namespace. run.names lists what is left in the temporary folder.
+bool RunWithASmallTemporaryFolder(const ScratchFolder& scratch, const std::string& source, FullDiskRun& run) {
+  const std::string temporary = scratch / "small-tmp", report = scratch / "report";
+  mkdir(temporary.c_str(), 0700);
+  mkdir(report.c_str(), 0700);
+  const char* script = R"(temporary=$1 report=$2
+    mount -t tmpfs -o size=1m tmpfs "$temporary" || exit 200
+    TMPDIR="$temporary" "$5" 0 "$3" "" "" "$4" 75 0 > "$report/messages" 2>&1
+    echo $? > "$report/exit"
+    ls -A "$temporary" > "$report/names")";
+  unlink((report + "/exit").c_str());
+  int exitCode = RunProgram(FindProgramOnPath("unshare"), {"unshare", "-m", "sh", "-c", script, "sh", temporary, report,
+                                                          source, scratch / "out.pdf", PdfTool()});
+  std::string exitText;
+  if (exitCode != 0 || !platform::ReadWholeFile(report + "/exit", exitText)) return false;
+  run.exitCode = std::atoi(exitText.c_str());
+  platform::ReadWholeFile(report + "/names", run.names);
+  platform::ReadWholeFile(report + "/messages", run.messages);
+  return true;
+}
+
+TEST(PdfToolHostile, ATemporaryFolderWithoutRoomFailsTheRunWithNoOutputAndSaysSo) {
+  ScratchFolder scratch;
+  // Three pages of scan: Ghostscript's own files for them outgrow the folder, and so would the copy of the source.
+  const std::string scan = ScanLikePdf(3, 150);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"Ghostscript's files", scan},
+      {"the copy of a source with bytes before its header", "a line before the header\n" + scan},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / "scan.pdf", c.bytes));
+    FullDiskRun run;
+    if (!RunWithASmallTemporaryFolder(scratch, scratch / "scan.pdf", run)) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.messages;
+    // The user learns where room is lacking, not that the document is at fault.
+    EXPECT_TRUE(run.messages.starts_with("PdfTool: ")) << c.what << ": " << run.messages;
+    EXPECT_NE(run.messages.find("没有足够的空间"), std::string::npos) << c.what << ": " << run.messages;
+    EXPECT_NE(run.messages.find(scratch / "small-tmp/"), std::string::npos) << c.what << ": " << run.messages;
+    EXPECT_EQ(run.names, "") << c.what;
+    EXPECT_FALSE(platform::PathExists(scratch / "out.pdf")) << c.what;
+  }
+}
+
 TEST(PdfToolHostile, GhostscriptsProcessorTimeIsBounded) {
   // A program that would spin for a minute is ended after its one second.
   ScratchFolder scratch;
@@ -169,9 +283,12 @@ TEST(PdfToolHostile, GhostscriptsProcessorTimeIsBounded) {
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.exitCode, 128 + SIGXCPU) << run.output;
 
+  // Two minutes for every hundred pages begun, up to the hour that no document may pass, however many pages it
+  // declares.
   const struct {
     int pages, seconds;
-  } cases[] = {{0, 120}, {1, 120}, {100, 120}, {101, 240}, {2006, 2520}};
+  } cases[] = {{0, 120},     {1, 120},      {100, 120},     {101, 240},    {2006, 2520},
+               {3000, 3600}, {3001, 3600},  {100000, 3600}, {INT_MAX, 3600}};
   for (const auto& c : cases) EXPECT_EQ(pdftool::GhostscriptCpuSecondsFor(c.pages), c.seconds) << c.pages;
 }
 

@@ -5,11 +5,18 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jobs/converters.h"
@@ -129,6 +136,111 @@ inline bool WriteManualWithDamagedFont(int pages, const std::string& pdfPath, st
     return true;
   }
   return false;
+}
+
+// Watches a folder and every folder made in it while it lives, and looks at each file as it is made and written: what
+// was made there, the most room that one file took on its disk, and the files that began with the given bytes.
+class FolderWatch {
+ public:
+  FolderWatch(const std::string& folder, std::string head) : head_(std::move(head)) {
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
+    Look(folder);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FolderWatch() { Stop(); }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // Ends the watch once the events already queued have been looked at; the results below are then complete.
+  void Stop() {
+    if (!thread_.joinable()) return;
+    (void)!write(stop_[1], "x", 1);
+    thread_.join();
+    close(inotify_);
+    close(stop_[0]);
+    close(stop_[1]);
+  }
+
+  bool working() const { return inotify_ >= 0 && stop_[0] >= 0; }
+  std::vector<std::string> made;            // every file and folder made, by path
+  std::vector<std::string> beginningWithHead;  // the files that began with the bytes given
+  std::int64_t mostRoom = 0;                // the most room (allocated blocks) that one file took
+
+ private:
+  static constexpr std::uint32_t kEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO;
+
+  void Run() {
+    bool stopping = false;
+    while (true) {
+      pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      // Once asked to stop, only what is queued already is read.
+      if (poll(fds, stopping ? 1 : 2, stopping ? 0 : -1) <= 0 && stopping) return;
+      if (fds[1].revents != 0) stopping = true;
+      if (fds[0].revents == 0) continue;
+      alignas(inotify_event) char events[16384];
+      ssize_t got = read(inotify_, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        auto folder = folders_.find(event->wd);
+        if (folder == folders_.end() || event->len == 0) continue;
+        const std::string path = folder->second + "/" + event->name;
+        if (event->mask & IN_CREATE) made.push_back(path);
+        Look(path);
+      }
+    }
+  }
+
+  // A folder is watched and its entries looked at, since some may have been made before its watch began; a file is
+  // measured and its first bytes read.
+  void Look(const std::string& path) {
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0) return;
+    if (S_ISDIR(entry.st_mode)) {
+      int watch = inotify_add_watch(inotify_, path.c_str(), kEvents);
+      if (watch < 0 || folders_.count(watch) != 0) return;
+      folders_[watch] = path;
+      for (const platform::FileEntry& inside : platform::ListFolder(path, "*")) Look(path + "/" + inside.name);
+      return;
+    }
+    if (!S_ISREG(entry.st_mode)) return;
+    mostRoom = std::max<std::int64_t>(mostRoom, static_cast<std::int64_t>(entry.st_blocks) * 512);
+    std::ifstream file(path, std::ios::binary);
+    std::string start(head_.size(), '\0');
+    if (!head_.empty() && file.read(start.data(), static_cast<std::streamsize>(start.size())) && start == head_ &&
+        std::find(beginningWithHead.begin(), beginningWithHead.end(), path) == beginningWithHead.end()) {
+      beginningWithHead.push_back(path);
+    }
+  }
+
+  std::string head_;
+  int inotify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::map<int, std::string> folders_;
+  std::thread thread_;
+};
+
+// Writes at path a sparse file that PDF readers open: `before`, then a one-page text document whose unused last
+// object is a stream of holeBytes that hold no data on the disk, a hole.
+inline bool WritePdfWithAHole(const std::string& path, const std::string& before, std::int64_t holeBytes) {
+  const std::string pdf = AssemblePdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      Stream("", "BT /F1 12 Tf 20 50 Td (Hello) Tj ET"),
+      "<< /Length " + std::to_string(holeBytes) + " >>\nstream\n\nendstream",
+  });
+  // The hole is the last object's stream data; only the table, after it, moves.
+  const std::size_t hole = pdf.find("stream\n", pdf.find("6 0 obj")) + 7, table = pdf.rfind("startxref\n") + 10;
+  const std::int64_t tableAt = std::stoll(pdf.substr(table)) + holeBytes;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << before << pdf.substr(0, hole);
+  file.seekp(static_cast<std::streamoff>(before.size() + hole) + holeBytes);
+  file << pdf.substr(hole, table - hole) << tableAt << "\n%%EOF\n";
+  return static_cast<bool>(file.flush());
 }
 
 }  // namespace zuvola::testing

@@ -113,8 +113,11 @@ BoundedResult RunBounded(const BoundedRun& run) {
 }
 
 int GhostscriptCpuSecondsFor(int pages) {
+  constexpr int kPerHundredPages = 120;
+  // Past the ceiling's page count the sum below is not even formed, so no page count can overflow it.
+  if (pages > kGhostscriptCpuSecondsCeiling / kPerHundredPages * 100) return kGhostscriptCpuSecondsCeiling;
   int hundreds = std::max(1, (pages + 99) / 100);
-  return 120 * hundreds;
+  return kPerHundredPages * hundreds;
 }
 
 }  // namespace zuvola::pdftool

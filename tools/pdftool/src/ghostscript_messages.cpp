@@ -25,6 +25,8 @@ bool ReportsLoss(std::string_view line) {
   return false;
 }
 
+bool ReportsWriteError(std::string_view line) { return Holds(line, "ioerror"); }
+
 bool ReportsError(std::string_view line) {
   // Ghostscript marks its notes with asterisks, blanks and tabs ("   **** Warning: ..."); warnings are no errors in
   // themselves.
@@ -37,28 +39,38 @@ bool ReportsError(std::string_view line) {
   return Holds(line, "error") || Holds(line, "Output may be incorrect");
 }
 
-}  // namespace
-
-std::string DocumentErrorLines(std::string_view messages) {
+// The lines for which keep(line), called on every line in order, is true, joined by line ends.
+template <typename Keep>
+std::string LinesWhere(std::string_view messages, Keep keep) {
   std::string lines;
-  // Ghostscript lists what it met under a heading, one entry a line, each led by a tab; an entry under the errors'
-  // heading is an error whatever its words.
-  bool inErrorList = false;
   std::size_t start = 0;
   while (start < messages.size()) {
     std::size_t end = messages.find('\n', start);
     if (end == std::string_view::npos) end = messages.size();
     std::string_view line = messages.substr(start, end - start);
     start = end + 1;
-    bool listEntry = line.starts_with('\t');
-    if (!listEntry) inErrorList = Holds(line, "The following errors were encountered");
-    if (!(listEntry && inErrorList) && !ReportsError(line)) continue;
+    if (!keep(line)) continue;
     if (!lines.empty()) lines += '\n';
     lines += line;
   }
   return lines;
 }
 
+}  // namespace
+
+std::string DocumentErrorLines(std::string_view messages) {
+  // Ghostscript lists what it met under a heading, one entry a line, each led by a tab; an entry under the errors'
+  // heading is an error whatever its words.
+  bool inErrorList = false;
+  return LinesWhere(messages, [&inErrorList](std::string_view line) {
+    bool listEntry = line.starts_with('\t');
+    if (!listEntry) inErrorList = Holds(line, "The following errors were encountered");
+    return !ReportsWriteError(line) && ((listEntry && inErrorList) || ReportsError(line));
+  });
+}
+
 bool ReportsDocumentError(std::string_view messages) { return !DocumentErrorLines(messages).empty(); }
+
+std::string WriteErrorLines(std::string_view messages) { return LinesWhere(messages, ReportsWriteError); }
 
 }  // namespace zuvola::pdftool

@@ -5,6 +5,7 @@
 // the line's fixed shape and carry nothing. Errors go to standard error with a non-zero exit code, and leave no
 // output file behind. An output that is only a copy of the source because compressing could lose content is
 // written with a warning on standard error and a zero exit code.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Packing compresses every stream of the document with a compressor of its own, whose buffers the allocator would
+  // otherwise hand back to the system at each stream's end and take again at the next: on a document of thousands of
+  // pages the system then spends more time clearing that memory than the packing itself takes. The heap keeps what it
+  // has, up to this much, for the short life of the program.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // Ended by a signal (as when the session ends), it leaves neither its files nor its Ghostscript behind.
   zuvola::pdftool::InstallSignalCleanup();
   if (argc != kArgumentCount) {

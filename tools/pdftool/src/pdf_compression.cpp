@@ -16,6 +16,7 @@
 #include "common/text_helpers.h"
 #include "jobs/converters.h"
 #include "platform/paths.h"
+#include "platform/temporary_files.h"
 #include "pdftool/bounded_process.h"
 #include "pdftool/file_writing.h"
 #include "pdftool/ghostscript_messages.h"
@@ -39,7 +40,7 @@ std::string DistillerParameters(int quality) {
          " >> setdistillerparams << >> setpagedevice";
 }
 
-std::vector<std::string> GhostscriptArguments(int quality, const std::string& sourceCopy,
+std::vector<std::string> GhostscriptArguments(int quality, const std::string& document,
                                               const std::string& temporaryPath) {
   std::string resolution = std::to_string(ImageResolutionFor(quality));
   return {
@@ -56,14 +57,14 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& so
       "-dColorImageFilter=/DCTEncode", "-dGrayImageFilter=/DCTEncode", "-dPassThroughJPEGImages=false",
       "-sOutputFile=" + EscapeOutputName(temporaryPath),
       "-c", DistillerParameters(quality),
-      // The copy starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it as
-      // PostScript; its path is absolute, so it can never be read as an option or an argument file.
-      "-f", sourceCopy,
+      // The document starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it
+      // as PostScript; its path is absolute, so it can never be read as an option or an argument file.
+      "-f", document,
   };
 }
 
 // A folder of this run's own under the temporary folder: Ghostscript's current and temporary folder, which also
-// holds the copy of the source that it reads. It is removed with everything in it at the end.
+// holds the copy of a source that does not start with its PDF header. It is removed with everything in it at the end.
 class PrivateFolder {
  public:
   PrivateFolder() {
@@ -96,19 +97,13 @@ class PrivateFolder {
 class PartFile {
  public:
   explicit PartFile(const std::string& outputPath) {
-    // The name does not grow with the output's: an output name near the file system's limit must still be writable.
-    std::string pattern = FolderOfPath(outputPath) + ".PdfTool-part-XXXXXX";
     SignalsHeld held;
-    int fd = mkstemp(pattern.data());
+    int fd = platform::CreateTemporaryFileBeside(outputPath, ".PdfTool-part-", "", 0666, path_);
     if (fd < 0) {
       reason_ = std::strerror(errno);
       return;
     }
-    path_ = pattern;
     RemoveOnSignal(path_);
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     close(fd);
   }
   ~PartFile() {
@@ -128,8 +123,8 @@ class PartFile {
   bool kept_ = false;
 };
 
-// Runs gs on the source's copy; on failure returns its messages.
-bool RunGhostscript(int quality, const std::string& sourceCopy, const std::string& temporaryPath,
+// Runs gs on the document; returns its messages, and whether it ended well.
+bool RunGhostscript(int quality, const std::string& document, const std::string& temporaryPath,
                     const std::string& folder, int pages, std::string& messages) {
   std::string gs = FindProgramOnPath("gs");
   if (gs.empty()) {
@@ -137,7 +132,7 @@ bool RunGhostscript(int quality, const std::string& sourceCopy, const std::strin
     return false;
   }
   int cpuSeconds = GhostscriptCpuSecondsFor(pages);
-  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, sourceCopy, temporaryPath), folder, cpuSeconds});
+  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, document, temporaryPath), folder, cpuSeconds});
   messages = run.output;
   if (!run.started) {
     messages = "无法启动 " + gs + "：" + std::strerror(run.error);
@@ -167,6 +162,24 @@ bool PackInPlace(const std::string& outputPath, const std::string& temporaryPath
 
 CompressionResult Failure(std::string message) { return {false, std::move(message), {}}; }
 
+// Renaming onto the output replaces whatever the path names, so only nothing or a regular file may be there. A link
+// is followed: the rename replaces a link to a regular file and leaves its target alone. A device, a FIFO, a socket or
+// a folder is no file of the user's to replace (as root, "/dev/null" would be the system's own).
+bool OutputMayBeReplaced(const std::string& outputPath) {
+  struct stat existing {};
+  return stat(outputPath.c_str(), &existing) != 0 || S_ISREG(existing.st_mode);
+}
+
+CompressionResult NotARegularFile(const std::string& outputPath) {
+  return Failure("输出文件已存在，但不是普通文件，不能替换：" + outputPath);
+}
+
+// Ghostscript's files go to the temporary folder and beside the output, and either may be the one that found no room.
+CompressionResult WriteFailure(const std::string& source, const std::string& lines) {
+  return Failure("压缩失败：Ghostscript 无法写入文件，临时文件夹 " + platform::TempFolder() +
+                 " 或输出文件夹可能没有足够的空间，请腾出空间后再试：" + source + "\n" + lines);
+}
+
 }  // namespace
 
 std::int64_t PdfHeaderOffset(const std::string& path) {
@@ -192,31 +205,44 @@ double JpegQuantisationFactorFor(int quality) {
 
 CompressionResult CompressPdf(const CompressionRequest& request) {
   const std::string& source = request.sourcePath;
+  if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
   std::int64_t header = PdfHeaderOffset(source);
   if (header < 0) return Failure("源文件不是 PDF 文件：" + source);
+  // The parser checks the source where it is before anything is written, so a file that is no PDF document costs no
+  // room anywhere. A source with holes (a sparse file) holds less than its size claims, and a repair would read every
+  // byte that it claims (minutes for a few kilobytes that claim gigabytes), so it is taken only when it needs none.
+  const PdfFacts facts = ReadPdfFacts(source, !HasHoles(source));
+  if (!facts.opened) return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + facts.message);
+  if (facts.pages == 0) return Failure("PDF 文件没有页面：" + source);
 
   PrivateFolder folder;
   if (folder.path().empty()) return Failure("无法创建临时文件夹：" + folder.reason());
-  // Everything that follows reads this copy, so what was checked is what Ghostscript gets, whatever happens to the
-  // source meanwhile.
-  std::string reason;
-  const std::string sourceCopy = folder.path() + "/source.pdf";
-  if (!CopyFileFrom(source, header, sourceCopy, reason)) {
-    return Failure("无法复制源文件到临时文件夹 " + folder.path() + "：" + reason);
+  // Ghostscript reads a source that starts with its header where it is. Only the bytes before a later header are
+  // left out through a copy, which Ghostscript reads instead; it holds only the source's data, so it takes no more
+  // room than the source does, and it is made only when that fits.
+  std::string reason, document = source;
+  if (header > 0) {
+    document = folder.path() + "/source.pdf";
+    CopyOutcome copied = CopyFileFrom(source, header, document, reason);
+    if (copied == CopyOutcome::kNoRoom) {
+      return Failure("临时文件夹 " + platform::TempFolder() + " 没有足够的空间存放源文件从 PDF 文件头开始的副本，" +
+                     "请腾出空间后再试：" + source);
+    }
+    if (copied != CopyOutcome::kCopied) {
+      return Failure("无法复制源文件到临时文件夹 " + folder.path() + "：" + reason);
+    }
+    // Ghostscript must never meet anything but a PDF header first, even when the source changed after its check.
+    if (PdfHeaderOffset(document) != 0) return Failure("源文件在压缩时被改动：" + source);
   }
-  const PdfFacts facts = ReadPdfFacts(sourceCopy);
-  if (!facts.opened) {
-    // The parser names the file it read, the copy; the user knows the source.
-    return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + ReplaceAll(facts.message, sourceCopy, source));
-  }
-  if (facts.pages == 0) return Failure("PDF 文件没有页面：" + source);
 
   PartFile part(request.outputPath);
   if (part.path().empty()) return Failure("无法写入输出文件 " + request.outputPath + "：" + part.reason());
   std::string messages;
-  if (!RunGhostscript(request.quality, sourceCopy, part.path(), folder.path(), facts.pages, messages)) {
-    return Failure("压缩失败：" + source + "\n" + messages);
-  }
+  bool ended = RunGhostscript(request.quality, document, part.path(), folder.path(), facts.pages, messages);
+  // A write that failed leaves pages undrawn, and Ghostscript may still end well; the document is not to blame.
+  std::string writeErrors = WriteErrorLines(messages);
+  if (!writeErrors.empty()) return WriteFailure(source, writeErrors);
+  if (!ended) return Failure("压缩失败：" + source + "\n" + messages);
   // A PDF that Ghostscript cannot read at all still gives a well-formed file without pages and a zero exit code;
   // taking that as the compressed document would lose the whole content.
   if (messages.find("No pages will be processed") != std::string::npos) {
@@ -234,13 +260,13 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" + source +
                      "\n" + documentErrors;
-  } else if (!PackInPlace(request.outputPath, part.path(), facts.encrypted ? sourceCopy : "") && facts.encrypted) {
+  } else if (!PackInPlace(request.outputPath, part.path(), facts.encrypted ? document : "") && facts.encrypted) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为压缩后的文件无法保留源文件的加密和权限：" + source;
   } else {
     copySource = platform::FileSize(part.path()) > platform::FileSize(source);
   }
-  if (copySource && !CopyFileFrom(source, 0, part.path(), reason)) {
+  if (copySource && CopyFileFrom(source, 0, part.path(), reason) != CopyOutcome::kCopied) {
     return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
   }
 
@@ -253,6 +279,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     return Failure("写入的输出文件不是完整的 PDF 文件，磁盘可能已满：" + request.outputPath +
                    (written.opened ? "" : "\n" + written.message));
   }
+  // Something else may have taken the output's place while Ghostscript ran.
+  if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
   if (std::rename(part.path().c_str(), request.outputPath.c_str()) != 0) {
     return Failure("无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
   }

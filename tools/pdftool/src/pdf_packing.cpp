@@ -36,12 +36,13 @@ class CheckedFileOutput : public Pipeline {
 
 }  // namespace
 
-PdfFacts ReadPdfFacts(const std::string& path) {
+PdfFacts ReadPdfFacts(const std::string& path, bool repairs) {
   PdfFacts facts;
   // The library reports what it cannot do by throwing; this program reports it as a result.
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
+    pdf.setAttemptRecovery(repairs);
     pdf.processFile(path.c_str());
     facts.pages = static_cast<int>(pdf.getAllPages().size());
     facts.encrypted = pdf.isEncrypted();

@@ -27,8 +27,12 @@ struct BoundedResult {
 BoundedResult RunBounded(const BoundedRun& run);
 
 // The processor time that Ghostscript may use on a document of the given number of pages: two minutes for every
-// hundred pages begun. A real page takes well under a second, even a scan at print resolution, so only a document
-// that never ends reaches the limit.
+// hundred pages begun, and never more than an hour. A real page takes well under a second, even a scan at print
+// resolution, so only a document that never ends reaches the limit; the hour keeps a document that merely declares
+// an enormous number of pages from running for days.
 int GhostscriptCpuSecondsFor(int pages);
+
+// The most processor time that Ghostscript may use on any document.
+inline constexpr int kGhostscriptCpuSecondsCeiling = 60 * 60;
 
 }  // namespace zuvola::pdftool

@@ -1,4 +1,5 @@
-// Writing files so that every failure is seen: a full disk must never pass for a written file.
+// Writing files so that every failure is seen (a full disk must never pass for a written file), and copying them
+// without growing them.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,17 @@ namespace zuvola::pdftool {
 // Closes the descriptor; false with the reason when the system reports a failure of the writes that close finishes.
 bool CloseChecked(int fd, std::string& reason);
 
-// Writes the bytes of `from`, from the offset on, into `to`, which is created or emptied first; false with the
-// reason when a read, a write or the close fails.
-bool CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason);
+enum class CopyOutcome { kCopied, kNoRoom, kFailed };
+
+// Writes the bytes of `from`, from the offset on, into `to`, which is created or emptied first. Only the source's
+// data is written: its holes stay holes in the copy, so the copy never takes more room than the source itself takes,
+// whatever size the source claims. kNoRoom, with the reason, when that data does not fit in the room left where `to`
+// is (nothing is then written) or a write finds no more room; kFailed with the reason when a read, another write or
+// the close fails.
+CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason);
+
+// True when the file has holes, stretches that it claims but that hold no data on the disk (a sparse file).
+bool HasHoles(const std::string& path);
 
 // Makes the system write the file's data to its disk now; false with the reason when that fails, as it does on a full
 // disk for data that it had only promised to write.

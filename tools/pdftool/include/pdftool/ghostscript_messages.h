@@ -15,4 +15,10 @@ std::string DocumentErrorLines(std::string_view messages);
 // True when DocumentErrorLines finds any line.
 bool ReportsDocumentError(std::string_view messages);
 
+// The lines of Ghostscript's messages that report an I/O error ("ioerror"), joined by line ends; "" when there are
+// none. Ghostscript reports so when it cannot write its output or its scratch files in the temporary folder (a full
+// disk among the causes), whatever its exit code; that is no fault of the document, and such lines are never among
+// DocumentErrorLines, though the pages it could not write then show as pages it could not draw.
+std::string WriteErrorLines(std::string_view messages);
+
 }  // namespace zuvola::pdftool

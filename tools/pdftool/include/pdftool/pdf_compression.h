@@ -20,13 +20,16 @@ struct CompressionResult {
 
 // Compresses the source into the output: Ghostscript draws the document anew with its pictures resampled and
 // re-encoded, then its objects are packed into object streams. Only a file that the PDF parser opens as a PDF
-// document with pages is taken, and Ghostscript reads a copy of it that starts with its PDF header, in a temporary
-// folder of this run's own, with a bound on its processor time. The work goes into a temporary file beside the
-// output, which is read back and renamed onto the output only when it is a PDF document with the source's pages, so
-// a failure (a full disk among them) leaves no partial output. The output keeps the source's encryption and
-// permissions. When the compressed file would be larger than the source, the output is a copy of the source; so it
-// is, with a warning, when Ghostscript reported an error or a loss of content for the document, because its file
-// may then lack part of the content, and when the source's encryption cannot be kept. The source is never written.
+// document with pages is taken, checked where it is before anything is written. Ghostscript reads it where it is
+// when it starts with its PDF header, else a copy from its header on (holding only the source's data, and made only
+// when it fits) in a temporary folder of this run's own; its processor time is bounded. The work goes into a
+// temporary file beside the output, which is read back and renamed onto the output only when it is a PDF document
+// with the source's pages, so a failure (a full disk among them) leaves no partial output; Ghostscript's failures to
+// write its files fail the run. An existing output that is not a regular file is never replaced. The output keeps
+// the source's encryption and permissions. When the compressed file would be larger than the source, the output is
+// a copy of the source; so it is, with a warning, when Ghostscript reported an error or a loss of content for the
+// document, because its file may then lack part of the content, and when the source's encryption cannot be kept.
+// The source is never written.
 CompressionResult CompressPdf(const CompressionRequest& request);
 
 // The position of the PDF header ("%PDF-") in the file's first 1024 bytes, where PDF readers look for it; -1 when it

@@ -14,8 +14,9 @@ struct PdfFacts {
   bool repaired = false;  // it could be read only after repairs (a damaged cross-reference table, for instance)
 };
 
-// Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one.
-PdfFacts ReadPdfFacts(const std::string& path);
+// Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one. A
+// damaged file is repaired as readers repair it, by reading it whole for its objects, unless repairs is false.
+PdfFacts ReadPdfFacts(const std::string& path, bool repairs = true);
 
 struct PackingResult {
   bool ok = false;
