@@ -275,7 +275,9 @@ TEST(PdfTool, ReplacesAnExistingOutputOnlyWhenItIsARegularFileOrALinkToOne) {
   }
   struct stat node {};
   EXPECT_TRUE(lstat((scratch / "fifo").c_str(), &node) == 0 && S_ISFIFO(node.st_mode));
-  if (device) EXPECT_TRUE(lstat((scratch / "device").c_str(), &node) == 0 && S_ISCHR(node.st_mode));
+  if (device) {
+    EXPECT_TRUE(lstat((scratch / "device").c_str(), &node) == 0 && S_ISCHR(node.st_mode));
+  }
 
   // A link to a regular file is replaced by the output, and its target keeps its bytes.
   ASSERT_EQ(symlink("target.pdf", (scratch / "link.pdf").c_str()), 0);
