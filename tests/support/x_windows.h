@@ -36,6 +36,28 @@ inline std::string WaitForVisibleWindow(const std::string& title, int seconds) {
   return "";
 }
 
+// True while the window with that X id is mapped and viewable.
+inline bool WindowIsViewable(const std::string& window) {
+  return Output("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+// Answers a box of another program with a key as a user would: gives the window the keyboard (there may be no window
+// manager to do it) and presses the key, again about once a second until the box has gone, so that a key that is lost
+// (sent before the box takes keys, or dropped) cannot leave the test waiting on a box that stays. False when the box
+// is still there after the given seconds. skipFirstKey leaves the first press out, as a lost key would.
+inline bool AnswerWindowWithKey(const std::string& window, const std::string& key, int seconds = 12,
+                                bool skipFirstKey = false) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (bool first = true; WindowIsViewable(window); first = false) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!(first && skipFirstKey)) Output("xdotool windowfocus --sync " + window + " key " + key + " 2>/dev/null");
+    for (int wait = 0; wait < 10 && WindowIsViewable(window); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  return true;
+}
+
 // The window manager that ZUVOLA_TEST_WINDOW_MANAGER names (openbox), started on the test's X server and ended with
 // the test; none when the variable is empty or unset.
 class WindowManager {

@@ -26,13 +26,9 @@ namespace fs = std::filesystem;
 
 const std::string kKey = "0123456789abcdef0123456789abcdef";
 
+using x_test::AnswerWindowWithKey;
 using x_test::Output;
 using x_test::WaitForVisibleWindow;
-
-// Gives the window the keyboard (there is no window manager to do it) and presses the key.
-void PressKey(const std::string& window, const std::string& key) {
-  Output("xdotool windowfocus --sync " + window + " key " + key + " 2>/dev/null");
-}
 
 // The process running the executable at path, 0 when there is none.
 int ProcessRunning(const std::string& path) {
@@ -44,6 +40,26 @@ int ProcessRunning(const std::string& path) {
   }
   return 0;
 }
+
+// Removes the test's folder at the end however the test ends, first ending the copied programs that still run there,
+// so that a failed step leaves no up with a box open behind it.
+class TestFolder {
+ public:
+  TestFolder(fs::path root, fs::path programs) : root_(std::move(root)), programs_(std::move(programs)) {}
+  ~TestFolder() {
+    for (const char* program : {"up", "Zuvola"}) {
+      if (!fs::exists(programs_ / program)) continue;
+      if (int id = ProcessRunning((programs_ / program).string())) platform::EndProcess(id);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+ private:
+  fs::path root_, programs_;
+};
 
 bool WaitUntil(const std::function<bool()>& condition, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -62,6 +78,7 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   fs::path root = fs::temp_directory_path() / ("zuvola up on screen " + std::to_string(getpid()));
   fs::remove_all(root);
   fs::path folder = root / "程序 目录";
+  TestFolder cleanUp(root, folder);
   fs::create_directories(folder / "布局文件");
   fs::create_directories(root / "tmp");
   const fs::path dist = ZUVOLA_DIST_DIR;
@@ -91,7 +108,8 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   int exitCode = 0;
   EXPECT_TRUE(WaitUntil([&] { return platform::TryReap(zuvola.processId, exitCode); }, 10));
   EXPECT_EQ(exitCode, 128 + 9);
-  PressKey(question, "Return");
+  // The first key is left out on purpose: a key that is lost must not leave the test waiting on the box.
+  ASSERT_TRUE(AnswerWindowWithKey(question, "Return", 12, /*skipFirstKey=*/true));
 
   // The window shows while the files arrive; at the end up asks whether to start Zuvola again.
   std::string window = WaitForVisibleWindow("Zuvola 更新", 30);
@@ -99,7 +117,7 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "notes.txt"); }, 30));
   std::string restart = WaitForVisibleWindow("温馨提示", 30);
   ASSERT_FALSE(restart.empty());
-  PressKey(restart, "Escape");
+  ASSERT_TRUE(AnswerWindowWithKey(restart, "Escape"));
   // Photographed once the box has gone and the window has drawn itself again where the box was: both bars full,
   // the accent colour running across the lower half of the window.
   EXPECT_TRUE(WaitUntil([&] { return Output("xdotool search --onlyvisible --name '^温馨提示$' 2>/dev/null").empty(); }, 10));
@@ -131,10 +149,7 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   EXPECT_EQ(bytes, "<window/>");
 
   // Answered No: up stays with its window until the window is closed.
-  int up = ProcessRunning((folder / "up").string());
-  EXPECT_NE(up, 0);
-  if (up != 0) platform::EndProcess(up);
-  fs::remove_all(root);
+  EXPECT_NE(ProcessRunning((folder / "up").string()), 0);
 }
 
 }  // namespace
