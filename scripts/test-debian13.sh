@@ -18,9 +18,9 @@ stamp=$cache/debian13.stamp
 mirror=http://deb.debian.org/debian
 export DEBIAN_FRONTEND=noninteractive
 
-# The mount points under a folder, deepest first.
+# The mount points of a folder and under it, deepest first.
 mounts_under() {
-  awk -v top="$1/" 'index($2, top) == 1 { print $2 }' /proc/mounts | sort -r
+  awk -v top="$1" '$2 == top || index($2, top "/") == 1 { print $2 }' /proc/mounts | sort -r
 }
 
 unmount_all() {
@@ -42,7 +42,10 @@ remove_root() {
   rm -rf "$1"
 }
 
+# The root is first mounted on itself, so that its / is a mount point as on a machine: unshare -m, with which a
+# test gets a mount namespace of its own, refuses a / that is not.
 mount_system_folders() {
+  mount --bind "$1" "$1"
   mkdir -p "$1/proc" "$1/sys" "$1/dev"
   mount -t proc proc "$1/proc"
   mount --rbind /sys "$1/sys"
