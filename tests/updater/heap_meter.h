@@ -1,5 +1,5 @@
-// Measures how much memory the test program holds through operator new: the bytes in use now and the most held
-// since the last reset. Every allocation of the program passes through it, on every thread.
+// Measures how much memory the test program holds through operator new, in all its forms: the bytes in use now and
+// the most held since the last reset. Every allocation of the program passes through it, on every thread.
 #pragma once
 
 #include <cstddef>

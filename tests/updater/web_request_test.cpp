@@ -83,37 +83,47 @@ TEST(WebRequestTest, CallerHeadersAreNormalisedAndReplaceDefaults) {
   EXPECT_EQ(HeaderLinesOf(requests[1]), (std::vector<std::string>{"Connection: close"}));
 }
 
-TEST(WebRequestTest, ResponseCookiesAreCollectedAndMerged) {
-  LocalHttpServer server;
-  server.Routes().Get("/cookies", [](const httplib::Request&, httplib::Response& response) {
-    response.set_header("Set-Cookie", "a=1; Path=/");
-    response.set_header("Set-Cookie", "b=2");
-    response.set_content("body", "text/plain");
-  });
-  server.Start();
+// The server's answer is written byte for byte, so the order of its Set-Cookie lines is the one on the wire, and it
+// is not the order of the names: the cookies come back as the server sent them.
+TEST(WebRequestTest, ResponseCookiesAreCollectedInTheServersOrderAndMerged) {
+  RawRecorder recorder(
+      "HTTP/1.1 200 OK\r\nSet-Cookie: b=2\r\nSet-Cookie: a=1; Path=/\r\nContent-Length: 4\r\n"
+      "Connection: close\r\n\r\nbody");
 
   WebRequestArguments plain;
-  plain.url = server.BaseUrl() + "/cookies";
+  plain.url = recorder.BaseUrl() + "/cookies";
   EXPECT_EQ(SendWebRequest(plain), "body");
-  EXPECT_EQ(plain.returnedCookies, "a=1; b=2");
-  EXPECT_NE(plain.responseHeaders.find("Set-Cookie: a=1; Path=/\r\n"), std::string::npos);
+  EXPECT_EQ(plain.returnedCookies, "b=2; a=1");
+  EXPECT_NE(plain.responseHeaders.find("Set-Cookie: b=2\r\nSet-Cookie: a=1; Path=/\r\n"), std::string::npos);
   EXPECT_EQ(plain.responseHeaders.find("HTTP/1.1"), std::string::npos);
 
   WebRequestArguments merged;
   merged.url = plain.url;
   merged.cookies = "Cookie: a=0; c=3";
   SendWebRequest(merged);
-  EXPECT_EQ(merged.returnedCookies, "a=1; b=2; c=3");
-  EXPECT_EQ(*merged.cookies, "a=1; b=2; c=3");
-  EXPECT_EQ(server.Requests().back().Header("Cookie"), "a=0; c=3");
+  EXPECT_EQ(merged.returnedCookies, "b=2; a=1; c=3");
+  EXPECT_EQ(*merged.cookies, "b=2; a=1; c=3");
 
   WebRequestArguments unmerged;
   unmerged.url = plain.url;
   unmerged.cookies = "c=3";
   unmerged.mergeCookies = false;
   SendWebRequest(unmerged);
-  EXPECT_EQ(unmerged.returnedCookies, "a=1; b=2");
+  EXPECT_EQ(unmerged.returnedCookies, "b=2; a=1");
   EXPECT_EQ(*unmerged.cookies, "c=3");
+
+  auto requests = recorder.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  // The value of the Cookie line as a server reads it, without the blanks before it.
+  auto sentCookie = [](const std::string& request) {
+    for (const std::string& line : HeaderLinesOf(request)) {
+      if (line.rfind("Cookie:", 0) == 0) return line.substr(line.find_first_not_of(' ', 7));
+    }
+    return std::string("(none)");
+  };
+  EXPECT_EQ(sentCookie(requests[0]), "(none)");
+  EXPECT_EQ(sentCookie(requests[1]), "a=0; c=3");
+  EXPECT_EQ(sentCookie(requests[2]), "c=3");
 }
 
 TEST(WebRequestTest, RedirectsStatusAndErrorPages) {

@@ -2,6 +2,7 @@
 // newer one and handing over to a shell script that puts it in place and starts it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "updater/update_server_client.h"
