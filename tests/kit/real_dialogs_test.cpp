@@ -96,6 +96,22 @@ bool CloseAsAUser(const std::atomic<bool>& returned, const std::function<std::st
   return true;
 }
 
+// The point in the middle of the window on the screen.
+std::string MiddleOf(HWINDOW window) {
+  const RECT frame = RectOf(window);
+  return Point((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+}
+
+// Loads and shows the window that the dialogs are opened over and waits until it is on the screen; nullptr when it
+// cannot be shown.
+HWINDOW ShowHost() {
+  HWINDOW host = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+  if (host == nullptr) return nullptr;
+  XWnd_ShowWindow(host, SW_SHOW);
+  XC_WaitMessages(300);
+  return XAuto_WaitIdle(nullptr, 5000) ? host : nullptr;
+}
+
 TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   ASSERT_TRUE(XInitXCGUI(u"f"));
@@ -111,9 +127,8 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
   XC_WaitMessages(300);
   ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
   const RECT frame = RectOf(other);
-  const RECT hostFrame = RectOf(host);
   const std::string farCorner = Point(frame.right - 50, frame.bottom - 50);
-  const std::string overHost = Point((hostFrame.left + hostFrame.right) / 2, (hostFrame.top + hostFrame.bottom) / 2);
+  const std::string overHost = MiddleOf(host);
 
   struct Case {
     const char* name;
@@ -163,13 +178,9 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
 TEST(KitRealDialogs, DialogsAndBoxesSpeakChinese) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   ASSERT_TRUE(XInitXCGUI(u"f"));
-  HWINDOW host = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+  HWINDOW host = ShowHost();
   ASSERT_NE(host, nullptr);
-  XWnd_ShowWindow(host, SW_SHOW);
-  XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
-  const RECT hostFrame = RectOf(host);
-  const std::string overHost = Point((hostFrame.left + hostFrame.right) / 2, (hostFrame.top + hostFrame.bottom) / 2);
+  const std::string overHost = MiddleOf(host);
 
   struct Case {
     const char* name;
@@ -236,13 +247,9 @@ TEST(KitRealDialogs, TheFileDialogWritesItsDatesInChineseAndShowsItsColumnsWhole
     std::fclose(file);
     std::filesystem::resize_file(folder / name, size);
   }
-  HWINDOW host = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
+  HWINDOW host = ShowHost();
   ASSERT_NE(host, nullptr);
-  XWnd_ShowWindow(host, SW_SHOW);
-  XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
-  const RECT hostFrame = RectOf(host);
-  const std::string overHost = Point((hostFrame.left + hostFrame.right) / 2, (hostFrame.top + hostFrame.bottom) / 2);
+  const std::string overHost = MiddleOf(host);
   const int before = XAuto_GetDialogCount();
   const int windowsBefore = VisibleWindows();
 
