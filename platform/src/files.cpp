@@ -114,7 +114,7 @@ void WalkFolder(const std::string& folder, std::string_view pattern,
   }
 }
 
-bool CreateFolders(const std::string& folder) {
+bool CreateFolders(const std::string& folder, unsigned mode) {
   if (folder.empty()) return false;
   std::string partial;
   std::size_t start = 0;
@@ -122,7 +122,7 @@ bool CreateFolders(const std::string& folder) {
     std::size_t slash = folder.find('/', start);
     std::size_t end = slash == std::string::npos ? folder.size() : slash;
     partial = folder.substr(0, end);
-    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (!partial.empty() && mkdir(partial.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
     start = slash + 1;
   }

@@ -43,7 +43,8 @@ std::vector<FileEntry> ListFolder(const std::string& folder, std::string_view pa
 void WalkFolder(const std::string& folder, std::string_view pattern,
                 const std::function<bool(const FileEntry&)>& visitor);
 
-// Creates a folder and every missing parent; true when it exists afterwards.
-bool CreateFolders(const std::string& folder);
+// Creates a folder and every missing parent, each made with the permission bits mode (less the umask); true when it
+// exists afterwards.
+bool CreateFolders(const std::string& folder, unsigned mode = 0777);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "common/wide_text.h"
 #include "kit/library_file.h"
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -69,17 +70,6 @@ std::string CacheFolder() {
     }
   }
   return home.empty() ? std::string() : home + "/.cache";
-}
-
-// Creates the folder and its missing parents with owner-only access, as the user's cache folder is made; true
-// when it is a folder afterwards.
-bool MakeFoldersForUser(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-    std::string part = folder.substr(0, slash);
-    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return platform::IsDirectory(folder);
 }
 
 // The updater's folder inside parent, made when missing, with a trailing "/": a folder of this user's own with
@@ -155,7 +145,7 @@ std::string GetTempDirectory() {
     if (!folder.empty()) return folder;
   }
   std::string cache = CacheFolder();
-  if (cache.empty() || !MakeFoldersForUser(cache)) return "";
+  if (cache.empty() || !platform::CreateFolders(cache, 0700)) return "";
   return OwnFolderIn(cache);
 }
 
