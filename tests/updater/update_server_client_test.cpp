@@ -117,6 +117,55 @@ TEST_F(ServerClientTest, CheckReadsAFileList) {
   }
 }
 
+TEST_F(ServerClientTest, OnlyListElementsThatCanNameAFileBecomeEntriesOfTheirThreeTexts) {
+  Answer(R"({"list":[0,"/a.dll",null,true,[{"pathName":"/in/an/array"}],{},{"url":"http://h/u","md5":"m"},)"
+         R"({"pathName":7,"url":"http://h/7"},{"pathName":null},{"pathName":{"x":"/x"}},)"
+         R"({"pathName":"/a.dll","extra":[{"pathName":"/b"}],"url":12.50,"md5":{"x":1}},)"
+         R"({"pathName":"/b.dll","pathName":"/c.dll","md5":"m1","md5":true},{"pathName":"/z\u0000tail","url":null}],)"
+         R"("state":1,"param":"p"})");
+  CheckOutcome outcome = Check(client);
+  EXPECT_EQ(outcome.result, 1) << outcome.message;
+  EXPECT_EQ(outcome.param, "p");
+  ASSERT_EQ(outcome.entries.size(), 3u);
+  const std::vector<std::string> expected[] = {{"/a.dll", "12.5", ""}, {"/c.dll", "", "true"}, {"/z", "", ""}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const ServerFileEntry& entry = outcome.entries[i];
+    EXPECT_EQ((std::vector<std::string>{entry.pathName, entry.url, entry.md5}), expected[i]) << i;
+  }
+
+  // A later "list" takes the place of an earlier one, whatever it holds.
+  const std::pair<const char*, std::size_t> lists[] = {
+      {R"({"state":1,"list":[{"pathName":"/first"}],"list":[{"pathName":"/second"},{"pathName":"/third"}]})", 2},
+      {R"({"list":[{"pathName":"/first"}],"state":1,"list":{"pathName":"/second"}})", 0},
+      {R"({"list":[{"pathName":"/first"}],"state":1,"list":5})", 0},
+  };
+  for (const auto& [answer, count] : lists) {
+    Answer(answer);
+    outcome = Check(client);
+    EXPECT_EQ(outcome.result, 1) << answer;
+    EXPECT_EQ(outcome.entries.size(), count) << answer;
+  }
+  EXPECT_EQ(outcome.entries.size(), 0u);
+}
+
+TEST_F(ServerClientTest, AnAnswerFullOfElementsThatNameNoFileIsReadInLittleMoreThanItsOwnSize) {
+  // The largest answer the client takes, 32 MB, of sixteen million elements that name no file.
+  const std::string head = R"({"state":1,"list":[0)";
+  std::string junk(((32u * 1024 * 1024 - head.size() - 2) / 2) * 2, '0');
+  for (std::size_t i = 0; i < junk.size(); i += 2) junk[i] = ',';
+  junk = head + junk + "]}";
+  Answer(junk);
+  std::size_t before = testing::HeapBytesInUse();
+  testing::ResetHeapPeak();
+  CheckOutcome outcome = Check(client);
+  std::size_t peak = testing::HeapPeakBytes() - before;
+  EXPECT_EQ(outcome.result, 1);
+  EXPECT_TRUE(outcome.entries.empty());
+  // The answer passes through a few copies of its text (the server's, the body, the converted text); a document or
+  // a list of its elements would take many times more.
+  EXPECT_LT(peak, 5 * junk.size()) << peak;
+}
+
 TEST_F(ServerClientTest, CheckTurnsEveryOtherAnswerIntoAResultAndMessage) {
   struct Case {
     std::string answer;

@@ -58,10 +58,13 @@ void NormalizeNumbers(Json& value) {
 
 }  // namespace
 
-std::optional<Json> ParseJsonStrictly(std::string_view text) {
+bool MayBeParsed(std::string_view text) {
   // A byte-order mark is something before the value, which the grammar does not allow.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  if (!NestingWithinLimit(text)) return std::nullopt;
+  return text.substr(0, 3) != "\xEF\xBB\xBF" && NestingWithinLimit(text);
+}
+
+std::optional<Json> ParseJsonStrictly(std::string_view text) {
+  if (!MayBeParsed(text)) return std::nullopt;
   // The numbers are brought into form after the parse, in one walk over the document: a parse with a routine
   // called for every value looks through a whole array again at the end of each object in it, so a long list
   // would take time that grows with the square of its length.

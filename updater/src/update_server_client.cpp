@@ -1,5 +1,10 @@
 #include "updater/update_server_client.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "detail/file_list_answer.h"
 #include "updater/charset.h"
 #include "updater/json_object.h"
 #include "updater/network_settings.h"
@@ -32,17 +37,26 @@ std::string AskServer(const std::string& url, int verb, const std::string& body)
   request.body = body;
   request.maxBodyBytes = kMaxAnswerBytes;
   std::string answer = ConvertCharset(SendWebRequest(request));
-  return answer.substr(0, answer.find('\0'));
+  answer.resize(std::min(answer.size(), answer.find('\0')));
+  return answer;
 }
 
+// The members of a file-list answer that the check reads besides the list.
+const std::vector<std::string_view> kCheckMembers = {"state", "msg", "param", "flush", "tip"};
+
 // Reads the server's answer into answer. An empty answer gives "无数据返回" where the operation tells it apart from a
-// malformed one; an answer that is no JSON document gives "数据解析失败". Both set message and return false.
-bool ReadAnswer(const std::string& text, bool reportEmpty, JsonObject& answer, std::string& message) {
+// malformed one; an answer that is no JSON document gives "数据解析失败". Both set message and return false. With
+// listed, the answer is read as the check's file list: only the members the check reads are kept, and the files of
+// its "list" go to listed as they are read (see ReadFileListAnswer).
+bool ReadAnswer(const std::string& text, bool reportEmpty, JsonObject& answer, std::string& message,
+                std::vector<ServerFileEntry>* listed = nullptr) {
   if (reportEmpty && text.empty()) {
     message = kNoDataMessage;
     return false;
   }
-  if (!JsonObjectParse(answer, text)) {
+  bool parsed = listed != nullptr ? detail::ReadFileListAnswer(text, kCheckMembers, "list", answer, *listed)
+                                  : JsonObjectParse(answer, text);
+  if (!parsed) {
     message = kParseFailedMessage;
     return false;
   }
@@ -99,7 +113,9 @@ int UpdateServerClientCheck(const UpdateServerClient& client, const std::optiona
   std::string sentList = list.value_or("[{}]");
   std::string text = AskServer(client.baseUrl + "/check", kVerbPost, "key=" + client.key + "&list=" + sentList);
   JsonObject answer;
-  if (!ReadAnswer(text, true, answer, message)) return -1;
+  // The list is read into entries of its own: the caller's list is written only when the answer is one of files.
+  std::vector<ServerFileEntry> listed;
+  if (!ReadAnswer(text, true, answer, message, &listed)) return -1;
   std::string state = JsonObjectGetText(answer, "state");
   // State 0: nothing to update, or the server's refusal in its own words.
   if (state == "0") {
@@ -113,7 +129,11 @@ int UpdateServerClientCheck(const UpdateServerClient& client, const std::optiona
     param = JsonObjectGetText(answer, "param");
     flush = JsonObjectGetText(answer, "flush") == "1" ? 1 : 0;
     tip = JsonObjectGetText(answer, "tip") == "1" ? 1 : 0;
-    AppendServerFileEntries(answer, "list", entries);
+    if (entries.empty()) {
+      entries = std::move(listed);
+    } else {
+      entries.insert(entries.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+    }
     return 1;
   }
   // Any other state.

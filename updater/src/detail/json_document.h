@@ -18,6 +18,10 @@ struct JsonDocument {
 // Deeper nesting than this is refused before parsing, so that no later copy or serialisation can exhaust the stack.
 constexpr int kMaxJsonNesting = 512;
 
+// True when text may go to the parser at all: no byte-order mark before the value, and no nesting deeper than the
+// limit.
+bool MayBeParsed(std::string_view text);
+
 // Parses text as exactly one JSON value. Numbers are stored so that an integral value below 10^15 in magnitude
 // is an integer and every other number a double. Nothing when the text is not JSON (null parses).
 std::optional<Json> ParseJsonStrictly(std::string_view text);
