@@ -95,7 +95,15 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   start.executable = "/usr/bin/env";
   fs::create_directories(root / "runtime");
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  start.arguments = {"env", "TMPDIR=" + (root / "tmp").string() + "/", "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "cache");
+  // The programs get folders of their own, whatever the test's environment holds: up's lock lies in the home
+  // folder and its downloads in the cache folder.
+  start.arguments = {"env",
+                     "TMPDIR=" + (root / "tmp").string() + "/",
+                     "HOME=" + (root / "home").string(),
+                     "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+                     "XDG_CACHE_HOME=" + (root / "cache").string(),
                      (folder / "Zuvola").string()};
   start.workingFolder = root.string();
   start.noInput = true;

@@ -35,9 +35,9 @@ UpProgramFolder::UpProgramFolder(const std::string& settings) {
   fs::remove_all(root_);
   folder_ = root_ + "/程序 目录";
   fs::create_directories(folder_);
-  fs::create_directories(root_ + "/tmp");
-  fs::create_directories(root_ + "/work");
-  fs::create_directories(root_ + "/cache");
+  for (const char* made : {"/tmp", "/work", "/home", "/cache", "/config", "/data"}) {
+    fs::create_directories(root_ + made);
+  }
   fs::create_directories(RuntimeFolder());
   chmod(RuntimeFolder().c_str(), 0700);
   const fs::path dist = ZUVOLA_DIST_DIR;
@@ -72,9 +72,11 @@ UpRun::UpRun(const UpProgramFolder& folder, const std::vector<std::string>& args
   // env sets the child's own environment and then becomes the updater in the same process.
   platform::ProcessStart start;
   start.arguments = wrapper;
-  for (const std::string& part : {std::string("/usr/bin/env"), "TMPDIR=" + folder.TempFolder(),
-                                  "XDG_RUNTIME_DIR=" + folder.RuntimeFolder(),
-                                  "XDG_CACHE_HOME=" + folder.Root() + "/cache", "UP_DRIVER_ANSWERS=" + answers}) {
+  for (const std::string& part :
+       {std::string("/usr/bin/env"), "TMPDIR=" + folder.TempFolder(), "HOME=" + folder.HomeFolder(),
+        "XDG_RUNTIME_DIR=" + folder.RuntimeFolder(), "XDG_CACHE_HOME=" + folder.CacheFolder(),
+        "XDG_CONFIG_HOME=" + folder.Root() + "/config", "XDG_DATA_HOME=" + folder.Root() + "/data",
+        "UP_DRIVER_ANSWERS=" + answers}) {
     start.arguments.push_back(part);
   }
   start.executable = start.arguments.front();
@@ -216,7 +218,7 @@ std::string UpdateServer::CheckAnswer(const std::string& body) const {
            R"(,"md5":")" + digest + R"("}]})";
   }
   if (key != mainKey_) return R"({"state":0,"msg":"密钥无效"})";
-  if (files_.empty()) return R"({"state":0,"msg":"无须更新"})";
+  if (files_.empty() && rawElements_.empty()) return R"({"state":0,"msg":"无须更新"})";
   std::string entries;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const ServedFile& file = files_[i];
@@ -225,6 +227,7 @@ std::string UpdateServer::CheckAnswer(const std::string& body) const {
                JsonText(BaseUrl() + "/files/" + std::to_string(i)) + ",\"md5\":" +
                JsonText(file.md5.empty() ? Md5HexOfBytes(file.bytes) : file.md5) + "}";
   }
+  if (!rawElements_.empty()) entries += (entries.empty() ? "" : ",") + rawElements_;
   return R"({"state":1,"list":[)" + entries + "]}";
 }
 

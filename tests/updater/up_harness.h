@@ -16,8 +16,10 @@
 namespace zuvola::up_test {
 
 // A fresh installation: root/"程序 目录" holds up, the kit and the data folders, and settings.ini; root/"tmp" is
-// the temporary folder that up is given, root/"runtime" its runtime folder (XDG_RUNTIME_DIR) and root/"cache" its
-// cache folder (XDG_CACHE_HOME); root/"work" is its current folder.
+// the temporary folder that up is given, root/"home" its home folder (HOME), root/"runtime" its runtime folder
+// (XDG_RUNTIME_DIR), root/"cache" its cache folder (XDG_CACHE_HOME), and root/"config" and root/"data" its other XDG
+// folders; root/"work" is its current folder. Every up started here sees these, whatever the test's own
+// environment holds.
 class UpProgramFolder {
  public:
   explicit UpProgramFolder(const std::string& settings);
@@ -30,6 +32,13 @@ class UpProgramFolder {
   std::string RuntimeFolder() const { return root_ + "/runtime"; }
   // The updater's own folder under it, with a trailing "/".
   std::string OwnFolder() const;
+  // The home and cache folders given to up, without a trailing "/".
+  std::string HomeFolder() const { return root_ + "/home"; }
+  std::string CacheFolder() const { return root_ + "/cache"; }
+  // The folder of up's downloads in the cache folder, with a trailing "/".
+  std::string DownloadFolder() const { return CacheFolder() + "/zuvola-up-downloads/"; }
+  // The single-instance lock in the home folder.
+  std::string LockFile() const { return HomeFolder() + "/.cache/zuvola-up/veza565.lock"; }
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
 
@@ -93,6 +102,8 @@ class UpdateServer {
   UpdateServer(std::vector<ServedFile> files, std::string mainKey);
   // The updater offered for the self-update key.
   void OfferSelf(const std::string& selfKey, const std::string& bytes);
+  // Elements put into the file list after the files' own, as JSON text ("0,{}").
+  void AddRawElements(const std::string& elements) { rawElements_ = elements; }
   // Called before file n (0-based) is served.
   void HoldBeforeFile(std::function<void(int)> hold) { hold_ = std::move(hold); }
   std::string BaseUrl() const { return server_.BaseUrl(); }
@@ -107,6 +118,7 @@ class UpdateServer {
   std::string mainKey_;
   std::string selfKey_;
   std::string selfBytes_;
+  std::string rawElements_;
   std::function<void(int)> hold_;
   mutable std::mutex mutex_;
   std::vector<std::string> checkBodies_;

@@ -175,11 +175,11 @@ TEST(UpHostile, ADownloadFolderThatFillsUpEndsTheDownloadAtOnceAsFailedAndKeepsN
     UpProgramFolder folder(Settings(server.BaseUrl()));
     // The download folder lies on a file system of 8 MB, far less than the 1 GiB body.
     const char* script = R"sh(mount -t tmpfs -o size=8m,mode=0700 tmpfs "$1" || exit 200
-      runtime=$1; shift
+      cache=$1; shift
       "$@"; code=$?
-      echo "left=$(ls -A "$runtime/zuvola-up/Update")"
+      echo "left=$(ls -A "$cache/zuvola-up-downloads")"
       exit $code)sh";
-    UpRun run(folder, {kKey + "||0|0"}, "6,1,1", {}, InANamespace(script, {folder.RuntimeFolder()}));
+    UpRun run(folder, {kKey + "||0|0"}, "6,1,1", {}, InANamespace(script, {folder.CacheFolder()}));
     ASSERT_TRUE(run.WaitForEnd(240));
     if (run.ExitCode() == 200) GTEST_SKIP() << "no mount namespace on this machine";
     EXPECT_EQ(run.Values("dialog"),
@@ -189,6 +189,22 @@ TEST(UpHostile, ADownloadFolderThatFillsUpEndsTheDownloadAtOnceAsFailedAndKeepsN
     EXPECT_LT(server.Served(), kGiB / 8) << (chunked ? "chunked" : "length given");
     EXPECT_FALSE(fs::exists(folder.Path() + "/big.bin"));
   }
+}
+
+TEST(UpHostile, AnUpdateLargerThanTheRuntimeFolderIsDownloadedToDiskInstalledAndNotKept) {
+  if (!fs::exists(kUnshare)) GTEST_SKIP() << "no unshare on this machine";
+  constexpr std::size_t kSize = 64u * 1024 * 1024;
+  GeneratingServer server(kSize, false, true);
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // The runtime folder is a memory file system of 16 MB, as a small machine's may be: a quarter of the update.
+  const char* script = R"sh(mount -t tmpfs -o size=16m,mode=0700 tmpfs "$1" || exit 200
+      shift; exec "$@")sh";
+  UpRun run(folder, {kKey + "||0|0"}, "6,1", {}, InANamespace(script, {folder.RuntimeFolder()}));
+  ASSERT_TRUE(run.WaitForEnd(240));
+  if (run.ExitCode() == 200) GTEST_SKIP() << "no mount namespace on this machine";
+  EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")}));
+  EXPECT_EQ(platform::FileSize(folder.Path() + "/big.bin"), static_cast<std::int64_t>(kSize));
+  EXPECT_TRUE(fs::is_empty(folder.DownloadFolder()));
 }
 
 TEST(UpHostile, NothingPlantedAtTheOldSharedNameStopsUpAndWithoutAFolderOfItsOwnTheUserIsTold) {

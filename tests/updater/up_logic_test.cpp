@@ -2,10 +2,12 @@
 // paths, the download's header lines and the replace script.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -152,6 +154,33 @@ TEST(UpOwnFolder, LiesUnderTheRuntimeFolderWhenItIsUsableElseUnderTheCacheFolder
   fs::create_directory_symlink(root + "/shared", cache + "/zuvola-up");
   EXPECT_EQ(GetTempDirectory(), "");
   EXPECT_TRUE(fs::is_empty(root + "/shared"));
+}
+
+TEST(UpOwnFolder, DownloadsGoToAFolderOfTheirOwnInTheCacheFolderNeverUnderTheRuntimeFolder) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  std::string runtime = root + "/runtime", cache = root + "/cache";
+  fs::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  fs::create_directories(root + "/home");
+  ScopedEnvironment environment;
+  environment.Set("HOME", root + "/home");
+  environment.Set("XDG_RUNTIME_DIR", runtime);
+  for (const auto& [cacheHome, downloads] : {std::pair<std::optional<std::string>, std::string>{cache, cache},
+                                             {std::nullopt, root + "/home/.cache"}}) {
+    environment.Set("XDG_CACHE_HOME", cacheHome);
+    EXPECT_EQ(GetDownloadDirectory(), downloads + "/zuvola-up-downloads");
+    struct stat info{};
+    ASSERT_EQ(lstat((downloads + "/zuvola-up-downloads").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Nothing of the updater's own shares it: they lie in the runtime folder.
+    EXPECT_EQ(GetTempDirectory(), runtime + "/zuvola-up/");
+  }
+  // A link in its place is not used.
+  environment.Set("XDG_CACHE_HOME", cache);
+  fs::remove_all(cache + "/zuvola-up-downloads");
+  fs::create_directory_symlink(runtime, cache + "/zuvola-up-downloads");
+  EXPECT_EQ(GetDownloadDirectory(), "");
 }
 
 TEST(UpLocalFiles, TheScanListsEveryFileButTheUpdatersOwnAndDoesNotFollowFolderLinks) {
@@ -362,22 +391,64 @@ TEST(UpInstall, TheFirstInstallIntoAFolderRemovesTheStaleTemporaryFilesOfAnInter
   fs::create_symlink(outside, program + "/sub/.up-install-link");
   fs::create_symlink(folder.Path() + "/gone", program + "/sub/.up-install-dangling");
   for (const char* kept : {"/sub/.up-installer", "/sub/up-install-x", "/sub/.UP-INSTALL-x", "/sub/old.txt",
-                           "/.up-install-y"}) {
+                           "/.up-install-y", "/sub/.up-install-busy", "/sub/.up-install-other"}) {
     platform::WriteWholeFile(program + kept, "kept");
   }
+  // A file that another updater is writing right now holds its lock; one of another user's is not this user's
+  // updater's to judge.
+  int busy = open((program + "/sub/.up-install-busy").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  bool otherUser = geteuid() == 0 && lchown((program + "/sub/.up-install-other").c_str(), 65534, 65534) == 0;
   std::string source = folder.Path() + "/download";
   platform::WriteWholeFile(source, "new");
   ASSERT_TRUE(InstallFileInto(source, program, "/sub/new.txt"));
+  close(busy);
 
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(program)) left.push_back(entry.path().string().substr(program.size()));
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"/.up-install-y", "/sub", "/sub/.UP-INSTALL-x", "/sub/.up-install-dangling",
-                                            "/sub/.up-install-folder", "/sub/.up-install-link", "/sub/.up-installer",
-                                            "/sub/new.txt", "/sub/old.txt", "/sub/up-install-x"}));
+  std::vector<std::string> kept = {"/.up-install-y", "/sub", "/sub/.UP-INSTALL-x", "/sub/.up-install-busy",
+                                   "/sub/.up-install-dangling", "/sub/.up-install-folder", "/sub/.up-install-link",
+                                   "/sub/.up-install-other", "/sub/.up-installer", "/sub/new.txt", "/sub/old.txt",
+                                   "/sub/up-install-x"};
+  if (!otherUser) kept.erase(std::find(kept.begin(), kept.end(), "/sub/.up-install-other"));
+  EXPECT_EQ(left, kept);
   std::string bytes;
   platform::ReadWholeFile(outside, bytes);
   EXPECT_EQ(bytes, "outside");
+}
+
+TEST(UpInstall, TheTemporaryFileIsLockedWhileItIsWrittenSoThatNoSweepTakesItAway) {
+  testing::TempFolder folder;
+  std::string program = folder.Path() + "/program";
+  fs::create_directories(program);
+  // The download is a pipe: once its first mebibyte is in, installing has made its temporary file and waits in its
+  // read for the rest, until the test writes it.
+  std::string source = folder.Path() + "/download";
+  ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+  bool installed = false;
+  std::thread installer([&] { installed = InstallFileInto(source, program, "/x.dll"); });
+  int writer = open(source.c_str(), O_WRONLY);  // returns once installing has opened the pipe
+  const std::string first(1024 * 1024, 'f');
+  EXPECT_TRUE(platform::WriteAll(writer, first.data(), first.size()));
+  std::string temporary;
+  for (int i = 0; i < 500 && temporary.empty(); ++i) {
+    for (const auto& entry : fs::directory_iterator(program)) temporary = entry.path().string();
+    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(temporary.find("/.up-install-"), std::string::npos) << temporary;
+  int probe = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(probe, 0);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);  // what a sweep finds: a lock that another holds
+  close(probe);
+  EXPECT_TRUE(platform::WriteAll(writer, "last", 4));
+  close(writer);
+  installer.join();
+  EXPECT_TRUE(installed);
+  std::string bytes;
+  platform::ReadWholeFile(program + "/x.dll", bytes);
+  EXPECT_EQ(bytes, first + "last");
 }
 
 TEST(UpInstall, AFolderSwappedForALinkWhileTheFileIsReadCarriesNothingOutside) {
@@ -456,7 +527,8 @@ TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePath
   std::string source = odd + "/new up";
   std::string target = odd + "/up";
   std::string started = odd + "/started";
-  platform::WriteWholeFile(source, "#!/bin/sh\necho ran \"$@\" > \"$(dirname \"$0\")/started\"\n");
+  const std::string newUp = "#!/bin/sh\necho ran \"$@\" > \"$(dirname \"$0\")/started\"\n";
+  platform::WriteWholeFile(source, newUp);
   platform::WriteWholeFile(target, "old");
   chmod(target.c_str(), 0755);
 
@@ -475,6 +547,7 @@ TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePath
   stat(target.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
   EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "HOME"));
+  EXPECT_FALSE(fs::exists(source));  // the downloaded updater does not stay once it has replaced the old one
 
   // The updater's file a link to a set-user-id program: the link is replaced by a program of its own, whose bits
   // are not read through the link; a set-user-id updater's file loses the bit.
@@ -489,6 +562,7 @@ TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePath
       platform::WriteWholeFile(target, "old");
       chmod(target.c_str(), 04750);
     }
+    platform::WriteWholeFile(source, newUp);
     platform::WriteWholeFile(folder.Path() + "/replace.sh", script);
     ASSERT_EQ(platform::WaitForExit(platform::StartProcess(start).processId), 0);
     ASSERT_EQ(lstat(target.c_str(), &info), 0);
@@ -498,7 +572,7 @@ TEST(UpSelfUpdate, TheReplaceScriptCopiesOverTheTargetAndStartsItWhateverThePath
   std::string kept;
   platform::ReadWholeFile(privileged, kept);
   EXPECT_EQ(kept, "privileged");
-  EXPECT_EQ(std::distance(fs::directory_iterator(odd), fs::directory_iterator()), 3);  // no temporary file is left
+  EXPECT_EQ(std::distance(fs::directory_iterator(odd), fs::directory_iterator()), 2);  // no temporary file is left
 
   // With a process name, only the given id is ended, and only while it runs the given executable.
   std::string withName = BuildReplaceScript(source, target, "#", "UP.exe", 4242, "/p/up");

@@ -75,6 +75,7 @@ TEST(UpProgram, ThreeFilesAreDownloadedCheckedAndInstalledWhileTheTotalBarMovesB
   struct stat info{};
   stat((folder.Path() + "/a.txt").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file keeps its permission bits
+  EXPECT_TRUE(fs::is_empty(folder.DownloadFolder()));  // each download went once it was installed
 
   EXPECT_EQ(server.CheckBodies(), std::vector<std::string>{"key=" + kKey + "&list=[{}]"});
   auto requests = server.Requests();
@@ -178,18 +179,63 @@ TEST(UpProgram, ModeOneShowsNoNoticesRunsOneUpdateOnlyAndLeavesTheWindowHidden) 
   EXPECT_EQ(run.Values("visible").back(), "0");
 }
 
-TEST(UpProgram, ASecondUpEndsAtOnceShowingNothingAndLeavesTheFirstRunning) {
+TEST(UpProgram, ASecondUpEndsAtOnceShowingNothingAndLeavesTheFirstRunningWhateverItsXdgFolders) {
   UpdateServer server({{"/a.txt", "a"}}, kKey);
   server.Start();
   UpProgramFolder folder(Settings(server.BaseUrl()));
   // No answer is queued: the first one stays at its question.
   UpRun first(folder, {kKey + "||0|0"}, "");
   ASSERT_TRUE(first.WaitForLine("dialog=" + kQuestion));
-  UpRun second(folder, {kKey + "||0|0"}, "1");
-  ASSERT_TRUE(second.WaitForEnd());
-  EXPECT_EQ(second.ExitCode(), 0);
-  EXPECT_TRUE(second.Values("dialog").empty());
+  // Started from another session or a terminal: another runtime folder, or none and another cache folder.
+  std::string otherRuntime = folder.Root() + "/other runtime";
+  fs::create_directories(otherRuntime);
+  fs::permissions(otherRuntime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::vector<std::string> environments[] = {
+      {},
+      {"XDG_RUNTIME_DIR=" + otherRuntime},
+      {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=" + folder.Root() + "/other cache"},
+  };
+  for (const std::vector<std::string>& environment : environments) {
+    UpRun second(folder, {kKey + "||0|0"}, "1", environment);
+    ASSERT_TRUE(second.WaitForEnd());
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_TRUE(second.Values("dialog").empty()) << ::testing::PrintToString(environment);
+  }
+  EXPECT_EQ(server.CheckBodies().size(), 1u);
   EXPECT_TRUE(platform::ProcessIsRunning(first.ProcessId()));
+}
+
+TEST(UpProgram, WhenEveryDifferingEntryIsOneTheComparisonPassesOverNothingIsAskedOrDownloaded) {
+  UpdateServer server({{"/same.txt", "same"}, {"/up", "a server's updater"}}, kKey);
+  // Entries without a path, or with one that is no text, name no file at all.
+  server.AddRawElements(R"({"url":"http://127.0.0.1:1/x","md5":"0"},{"pathName":7},0,"/x.txt")");
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  folder.WriteFile("/same.txt", "same");
+  UpRun run(folder, {kKey + "||0|0"}, "1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"), std::vector<std::string>{Notice("文件一致，无需更新")});
+  EXPECT_EQ(run.Values("ended"), std::vector<std::string>{"program"});
+  auto requests = server.Requests();
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r.path != "/check"; }));
+}
+
+TEST(UpProgram, AServedDataTxtDoesNotChangeWhatTheNextStartWithoutArgumentsSends) {
+  UpdateServer server({{"/data.txt", "fedcba9876543210fedcba9876543210|x|0|0"}}, kKey);
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  // The argument line a self-update saved for the updater it restarts.
+  fs::create_directories(folder.OwnFolder() + "Update");
+  platform::WriteWholeFile(folder.OwnFolder() + "Update/data.txt", kKey + "||0|0");
+  UpRun update(folder, {kKey + "||0|0"}, "6,1");
+  ASSERT_TRUE(update.WaitForEnd());
+  EXPECT_EQ(update.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")}));
+  EXPECT_EQ(folder.ReadFile("/data.txt"), "fedcba9876543210fedcba9876543210|x|0|0");
+
+  UpRun restarted(folder, {}, "", {"UP_DRIVER_RESTART_ANSWERS=1"});
+  ASSERT_TRUE(restarted.WaitForEnd());
+  EXPECT_EQ(restarted.Values("dialog"), std::vector<std::string>{Notice("文件一致，无需更新")});
+  EXPECT_EQ(server.CheckBodies(), std::vector<std::string>(2, "key=" + kKey + "&list=[{}]"));
 }
 
 TEST(UpProgram, ALockPlantedInTheSharedTemporaryFolderDoesNotStopUpAndALockThatCannotBeOpenedIsReported) {
@@ -205,8 +251,8 @@ TEST(UpProgram, ALockPlantedInTheSharedTemporaryFolderDoesNotStopUpAndALockThatC
   }
   // In the updater's own folder only this user can put anything; a lock there that cannot be opened is no other
   // updater, and is said so.
-  fs::remove(folder.OwnFolder() + "veza565.lock");
-  fs::create_directories(folder.OwnFolder() + "veza565.lock");
+  fs::remove(folder.LockFile());
+  fs::create_directories(folder.LockFile());
   UpRun run(folder, {kKey + "||0|0"}, "7");
   ASSERT_TRUE(run.WaitForEnd());
   EXPECT_TRUE(run.Values("dialog").empty());
@@ -293,6 +339,8 @@ TEST(UpProgram, ANewerUpdaterIsDownloadedPutInPlaceByTheScriptAndCarriesOnFromDa
   EXPECT_EQ(folder.ReadFile("/after.txt"), "installed by the new updater");
   EXPECT_FALSE(fs::exists(folder.OwnFolder() + "Update/data.txt"));
   EXPECT_TRUE(fs::exists(folder.OwnFolder() + "replace.sh"));
+  // Neither the new updater nor the file it installed stays in the download folder.
+  EXPECT_TRUE(fs::is_empty(folder.DownloadFolder()));
   auto requests = server.Requests();
   auto self = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/files/self"; });
   ASSERT_NE(self, requests.end());

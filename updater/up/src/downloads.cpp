@@ -70,15 +70,16 @@ void RunUpdate() {
     task.headerText = "Referer=/";
     task.userValue = i;
     StartDownload(task, true);
-    if (VerifyDownloadedFile(i)) {
-      if (!InstallDownloadedFile(i)) failed.push_back(ItemAt(i).pathName);
-    } else {
-      // A download that failed or came out wrong is of no use to a later run: it does not stay to fill the folder.
-      RemoveDownloadedFile(i);
+    bool verified = VerifyDownloadedFile(i);
+    bool installed = verified && InstallDownloadedFile(i);
+    // Once installed, or found wrong, a download is of no use to anyone: a later run fetches its file again. It
+    // does not stay to fill the folder.
+    RemoveDownloadedFile(i);
+    if (!verified) {
       NotifyUser("下载的文件有误，可能未下载完整，可尝试重新更新！", true);
       ShowIdleElement(true);
-      failed.push_back(ItemAt(i).pathName);
     }
+    if (!installed) failed.push_back(ItemAt(i).pathName);
     double share = 0;
     {
       std::lock_guard<std::mutex> lock(ProgressMutex);

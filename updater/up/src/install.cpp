@@ -2,6 +2,7 @@
 // program file in place.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,9 +92,24 @@ ssize_t ReadBlock(int fd, std::vector<char>& block) {
   return static_cast<ssize_t>(filled);
 }
 
-// Removes what an install cut short (the process killed between making its temporary file and renaming it) left in
-// the folder: entries of the installer's own name pattern that are regular files. Nothing else is touched, and a
-// link of that name is never followed. Each folder is looked through once per run of the program.
+// True when the entry name in folder is a regular file of this user's that no process is writing: an installer
+// holds a lock on its temporary file from the moment it makes it until it renames it, so a file whose lock can be
+// had is one that an install cut short (the process killed between making and renaming it). Another user's file is
+// never this user's updater's to judge. The file is opened without following a link and without waiting.
+bool IsStaleTemporaryFile(int folder, const char* name) {
+  struct stat info{};
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    return false;
+  }
+  Descriptor file(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened{};
+  return file.IsOpen() && fstat(file.Get(), &opened) == 0 && opened.st_ino == info.st_ino &&
+         opened.st_dev == info.st_dev && flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes what an install cut short left in the folder: entries of the installer's own name pattern that are stale
+// temporary files (IsStaleTemporaryFile). Nothing else is touched, and a link of that name is never followed. Each
+// folder is looked through once per run of the program.
 void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& folderKey) {
   static std::mutex mutex;
   static std::set<std::string> cleaned;
@@ -109,9 +125,8 @@ void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& fold
   }
   std::vector<std::string> stale;
   while (const dirent* entry = readdir(entries)) {
-    struct stat info{};
     if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
-        fstatat(folder.Get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        IsStaleTemporaryFile(folder.Get(), entry->d_name)) {
       stale.emplace_back(entry->d_name);
     }
   }
@@ -135,6 +150,8 @@ bool CopyFileOver(int source, std::vector<char>& block, std::size_t firstBlock, 
   std::string temporary;
   int fd = platform::CreateTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, temporary);
   if (fd < 0) return false;
+  // The lock tells any updater's sweep that the file is being written; it goes with the descriptor.
+  flock(fd, LOCK_EX);
   bool written = platform::WriteAll(fd, block.data(), firstBlock);
   for (ssize_t got = static_cast<ssize_t>(firstBlock); written && got == static_cast<ssize_t>(block.size());) {
     got = ReadBlock(source, block);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "up/downloads.h"
@@ -93,6 +94,8 @@ void RunSelfUpdate() {
         return;
       }
       ShowUpdaterBox("更新完毕，点击确定后替换更新程序文件并重启！", "", MB_ICONINFORMATION);
+      // "data.txt" has a folder of its own, apart from the downloads.
+      platform::CreateFolders(DataFilePath.substr(0, DataFilePath.rfind('/')), 0700);
       platform::WriteWholeFile(DataFilePath, ArgumentLine);
       ReplaceSelfViaBatch(task.directory + "UP.exe", "#", "UP.exe");
       EndUpdaterProgram();
@@ -140,6 +143,8 @@ std::string BuildReplaceScript(const std::string& source, const std::string& tar
   script += "if cp -f -- " + from + " " + fresh + " && { if [ -f " + to + " ] && [ ! -L " + to +
             " ]; then chmod --reference=" + to + " -- " + fresh + " && chmod a-st -- " + fresh + "; else chmod 0755 -- " +
             fresh + "; fi; } && mv -f -- " + fresh + " " + to + "; then :; else rm -f -- " + fresh + "; fi\n";
+  // The new file has served its purpose once the copy has been tried: it does not stay in the download folder.
+  script += "rm -f -- " + from + "\n";
   if (!startText.empty() && platform::IsRegularFile(startText)) {
     script += "exec " + ShellQuote(startText) + "\n";
   } else if (!startText.empty() && startText.front() == '#') {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -68,7 +69,10 @@ void RunUpdateWindow() {
   XProgBar_SetSpaceTwo(FileProgressBar, 0, 0);
   XProgBar_SetSpaceTwo(TotalProgressBar, 0, 0);
 
-  UpdateDirectory = GetTempDirectory() + "Update";
+  // The downloads have a folder of their own on disk, apart from the updater's small files (its lock, "data.txt"
+  // and "replace.sh"), so that a served file can never take the place of one of them.
+  UpdateDirectory = GetDownloadDirectory();
+  if (UpdateDirectory.empty()) ReportNoOwnFolder();
   RunDirectoryWithSlash = platform::ProgramFolder() + "/";
   EnsureDirectory(UpdateDirectory);
   UpdateServerClientSetKey(*MainServerClient, AppKey);
@@ -103,9 +107,18 @@ void CheckForUpdates() {
   LocalFileList.clear();
   EnumerateFilesRecursive(platform::ProgramFolder(), "*.*", true, CollectLocalFile);
   Comparison comparison = CompareWithLocalFiles(entries, LocalFileList, platform::ProgramFolder());
-  UpdateList.reserve(UpdateList.size() + comparison.updates.size());
-  for (UpdateItem& item : comparison.updates) UpdateList.push_back(std::move(item));
-  if (comparison.same == static_cast<int>(entries.size())) {
+  // Entries that the comparison passes over (the updater's own file, a path that names nothing to install) leave
+  // nothing to update either: without a file to fetch there is no new version to ask about.
+  const bool nothingToUpdate = comparison.updates.empty();
+  if (UpdateList.empty()) {
+    UpdateList = std::move(comparison.updates);
+  } else {
+    UpdateList.insert(UpdateList.end(), std::make_move_iterator(comparison.updates.begin()),
+                      std::make_move_iterator(comparison.updates.end()));
+  }
+  // The list is no longer needed: what is left of it is in UpdateList.
+  std::vector<ServerFileEntry>().swap(entries);
+  if (nothingToUpdate) {
     NotifyUser("文件一致，无需更新", true);
     EndUpdaterProgram();
   }

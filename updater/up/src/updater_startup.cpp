@@ -43,6 +43,7 @@ std::string CanonicalOrEmpty(const std::string& path) {
 }
 
 constexpr const char* kOwnFolderName = "zuvola-up";
+constexpr const char* kDownloadFolderName = "zuvola-up-downloads";
 
 // True for a $XDG_RUNTIME_DIR that the updater may use: an absolute path of a folder that belongs to this user and
 // that nobody else may write to.
@@ -52,32 +53,35 @@ bool IsUsableRuntimeFolder(const std::string& path) {
          info.st_uid == getuid() && (info.st_mode & 022) == 0;
 }
 
-// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ".cache" in the home folder ($HOME,
-// else the one the user database gives); "" when there is none.
+// The user's home folder: $HOME when it is an absolute path, else the one the user database gives; "" when there
+// is none.
+std::string HomeFolder() {
+  if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] == '/') return variable;
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return "";
+}
+
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else ".cache" in the home folder; "" when
+// there is none.
 std::string CacheFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   if (cache != nullptr && cache[0] == '/') return cache;
-  std::string home;
-  if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] == '/') {
-    home = variable;
-  } else {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-      home = found->pw_dir;
-    }
-  }
+  std::string home = HomeFolder();
   return home.empty() ? std::string() : home + "/.cache";
 }
 
-// The updater's folder inside parent, made when missing, with a trailing "/": a folder of this user's own with
+// The folder name inside parent, made when missing, with a trailing "/": a folder of this user's own with
 // owner-only access. "" when the name is taken by a link, by something that is not a folder or by another user's
 // folder, or when it cannot be made.
-std::string OwnFolderIn(std::string parent) {
+std::string OwnFolderIn(std::string parent, const std::string& name) {
   if (parent.back() != '/') parent += '/';
-  std::string folder = parent + kOwnFolderName;
+  std::string folder = parent + name;
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
   struct stat info{};
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
@@ -85,17 +89,25 @@ std::string OwnFolderIn(std::string parent) {
   return folder + "/";
 }
 
-// The updater's own folder. When none can be had, nothing of the updater's may go anywhere: the user is told, and
-// the updater ends.
-std::string OwnFolderOrEnd() {
-  std::string folder = GetTempDirectory();
-  if (folder.empty()) {
-    std::fprintf(stderr, "up: no folder of this user's own can be had for the updater; nothing is done.\n");
-    // The argument line has not been read yet (it may be in the very folder that is missing), so no mode keeps
-    // the notice back: without it the user would never learn why no update comes.
-    NotifyUser(kNoOwnFolderNotice, false);
-    EndUpdaterProgram();
-  }
+// The folder name of this user's own (OwnFolderIn) inside parent, which is made with owner-only access when it is
+// missing; "" when there is none.
+std::string OwnFolderMadeIn(const std::string& parent, const std::string& name) {
+  if (parent.empty() || !platform::CreateFolders(parent, 0700)) return "";
+  return OwnFolderIn(parent, name);
+}
+
+// The folder of the single-instance lock, with a trailing "/": the updater's folder in the home folder's ".cache",
+// whatever $XDG_RUNTIME_DIR and $XDG_CACHE_HOME say. Every session of the user, on the desktop or in a terminal,
+// finds the same lock there, so that one updater runs per user. "" when there is none.
+std::string LockFolder() {
+  std::string home = HomeFolder();
+  return home.empty() ? std::string() : OwnFolderMadeIn(home + "/.cache", kOwnFolderName);
+}
+
+// The folder, unless it is "": without a folder of its own nothing of the updater's may go anywhere, so the user is
+// told and the updater ends.
+std::string FolderOrEnd(const std::string& folder) {
+  if (folder.empty()) ReportNoOwnFolder();
   return folder;
 }
 
@@ -114,11 +126,12 @@ int UpdaterEntry(int argc, char** argv) {
 void EnsureSingleInstance(const std::string& name, bool showMessage, const std::string& message, unsigned boxFlags,
                           bool activate) {
   std::string lockName = name.empty() ? Md5HexOfBytes("Zuvola updater single instance") : name;
-  // The lock lives in the user's own folder: in the shared temporary folder anyone could plant a file or a link at
-  // its name and so keep every updater of this user from running.
-  std::string ownFolder = OwnFolderOrEnd();
+  // The lock lives in a folder of the user's own: in the shared temporary folder anyone could plant a file or a
+  // link at its name and so keep every updater of this user from running. Its place depends on no XDG variable, so
+  // that updaters started in different environments still find each other.
+  std::string lockFolder = FolderOrEnd(LockFolder());
   std::string error;
-  platform::InstanceLockResult result = platform::AcquireInstanceLock(ownFolder, lockName, error);
+  platform::InstanceLockResult result = platform::AcquireInstanceLock(lockFolder, lockName, error);
   if (result == platform::InstanceLockResult::kTaken) return;
   if (result == platform::InstanceLockResult::kFailed) {
     // A lock that cannot be opened is no sign of another updater: it is said so, and this one ends, since without
@@ -141,12 +154,26 @@ std::string GetTempDirectory() {
   // anyone put a folder, a file or a link there and so keep this user's updater from ever running.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && IsUsableRuntimeFolder(runtime)) {
-    std::string folder = OwnFolderIn(runtime);
+    std::string folder = OwnFolderIn(runtime, kOwnFolderName);
     if (!folder.empty()) return folder;
   }
-  std::string cache = CacheFolder();
-  if (cache.empty() || !platform::CreateFolders(cache, 0700)) return "";
-  return OwnFolderIn(cache);
+  return OwnFolderMadeIn(CacheFolder(), kOwnFolderName);
+}
+
+std::string GetDownloadDirectory() {
+  // Downloads go to the disk: the runtime folder is a file system in memory, often a tenth of the machine's memory,
+  // which a large update would fill. The folder holds nothing else, so no download can take the name of one of
+  // the updater's own files.
+  std::string folder = OwnFolderMadeIn(CacheFolder(), kDownloadFolderName);
+  return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
+void ReportNoOwnFolder() {
+  std::fprintf(stderr, "up: no folder of this user's own can be had for the updater; nothing is done.\n");
+  // Before the argument line is read (it may be in the very folder that is missing) no mode keeps the notice back:
+  // without it the user would never learn why no update comes. After it, a silent updater stays silent.
+  NotifyUser(kNoOwnFolderNotice, false);
+  EndUpdaterProgram();
 }
 
 bool IsMainProgramProcess(int processId, const std::string& programFolder) {
@@ -209,7 +236,7 @@ int LeadingNumber(const std::string& text) {
 
 void RunUpdaterStartup(const std::vector<std::string>& args) {
   EnsureSingleInstance("veza565");
-  std::string ownFolder = OwnFolderOrEnd();
+  std::string ownFolder = FolderOrEnd(GetTempDirectory());
   DataFilePath = ownFolder + "Update/data.txt";
   std::optional<std::string> line = TakeArgumentLine(args, DataFilePath);
   if (!line) EndUpdaterProgram();

@@ -1,5 +1,5 @@
 // The update run: each file of UpdateList downloaded into the update folder, its digest checked, installed into the
-// program folder, the two bars kept moving, and the end (the failure notice, the restart question or the notice
+// program folder and removed from the update folder, the two bars kept moving, and the end (the failure notice, the restart question or the notice
 // that the update is complete).
 #pragma once
 
@@ -72,8 +72,10 @@ std::string PlainPathName(const std::string& pathName);
 // place and no name is looked up twice. The bytes pass through a block of fixed size, so a file of any size takes
 // little memory. A regular file that is replaced keeps its permission bits; a new file, or one that replaces a link,
 // is executable when it is a program (an ELF header or a first line "#!"), else 0644, less the umask. No installed
-// file is set-user-id, set-group-id or sticky. The first install into a folder removes the regular files that an
-// interrupted install left there under the installer's own temporary names (".up-install-" and more).
+// file is set-user-id, set-group-id or sticky. The temporary file is locked while it is written, and the first
+// install into a folder removes the regular files of this user's that an interrupted install left there under the
+// installer's own temporary names (".up-install-" and more): only those whose lock it can take, so never one that a
+// running install is writing.
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName);
 
 }  // namespace zuvola

@@ -26,7 +26,8 @@ void ReplaceSelfViaBatch(const std::string& source, const std::string& startText
 
 // The text of the replace script that waits about two seconds, ends the updater with processId (only while that
 // process still runs the executable runningExecutable, and only when processName is given), copies source over
-// target through a temporary name and starts what startText asks for. Every path is quoted for the shell.
+// target through a temporary name, removes source and starts what startText asks for. Every path is quoted for the
+// shell.
 std::string BuildReplaceScript(const std::string& source, const std::string& target, const std::string& startText,
                                const std::string& processName, int processId, const std::string& runningExecutable);
 

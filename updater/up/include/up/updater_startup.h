@@ -16,9 +16,10 @@ int UpdaterEntry(int argc, char** argv);
 void RunUpdaterStartup(const std::vector<std::string>& args);
 
 // Ends the program silently when another process already holds the lock of that name; otherwise takes it for the
-// rest of the process's life. The lock lives in the updater's own folder (GetTempDirectory). A lock that cannot be
-// taken for any other reason is reported on standard error and ends the program too; so does the lack of an own
-// folder, which the user is also told in a notice. An empty name stands for a fixed name of the updater's own.
+// rest of the process's life. The lock lives in the updater's folder in the home folder's ".cache" (made for this
+// user alone, as GetTempDirectory makes its folder), whatever the XDG variables say, so that one updater runs per
+// user however it was started. A lock that cannot be taken for any other reason is reported on standard error and
+// ends the program too; so does the lack of that folder (ReportNoOwnFolder). An empty name stands for a fixed name of the updater's own.
 // With showMessage the second instance first shows the message (default "对不起,该进程已打开!") with the given flags.
 void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false, const std::string& message = {},
                           unsigned boxFlags = 0, bool activate = false);
@@ -29,6 +30,15 @@ void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false
 // access); a place where its name is taken by a symbolic link, by something that is not a folder or by another
 // user's folder is not used. "" when no place gives one.
 std::string GetTempDirectory();
+
+// The folder of the updater's downloads, without a trailing "/": "zuvola-up-downloads" in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache, made when missing), never under $XDG_RUNTIME_DIR, made and checked as
+// GetTempDirectory's folder is. It holds downloads only. "" when no place gives one.
+std::string GetDownloadDirectory();
+
+// Tells the user in a notice that the updater has no folder of its own to work in (before the argument line is read
+// no mode keeps the notice back), and ends the program.
+[[noreturn]] void ReportNoOwnFolder();
 
 // Ends the process with that id, but only when it is a process of this user running the program "Zuvola" of this
 // program folder; any other id is left alone. Without an id the updater ends itself. True when it was ended.
