@@ -47,8 +47,8 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
   // Binary values do not occur in JSON text.
   bool binary(binary_t&) override { return true; }
 
-  bool start_object(std::size_t) override { return Open(Json::object()); }
-  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
   bool end_object() override { return Close(); }
   bool end_array() override { return Close(); }
 
@@ -163,16 +163,16 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
     }
   }
 
-  bool Open(Json empty) {
-    bool array = empty.is_array();
+  // A container begins; only one that is kept is made.
+  bool Open(bool array) {
     switch (Next()) {
       case Destination::kRoot:
-        root_ = std::move(empty);
+        root_ = array ? Json::array() : Json::object();
         // The elements of a root array are read by nobody.
         levels_.push_back({array ? Level::kSkipped : Level::kRoot, &*root_});
         break;
       case Destination::kKept:
-        levels_.push_back({Level::kKept, &Keep(std::move(empty))});
+        levels_.push_back({Level::kKept, &Keep(array ? Json::array() : Json::object())});
         break;
       case Destination::kList:
         listed_.clear();

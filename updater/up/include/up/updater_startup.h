@@ -19,8 +19,9 @@ void RunUpdaterStartup(const std::vector<std::string>& args);
 // rest of the process's life. The lock lives in the updater's folder in the home folder's ".cache" (made for this
 // user alone, as GetTempDirectory makes its folder), whatever the XDG variables say, so that one updater runs per
 // user however it was started. A lock that cannot be taken for any other reason is reported on standard error and
-// ends the program too; so does the lack of that folder (ReportNoOwnFolder). An empty name stands for a fixed name of the updater's own.
-// With showMessage the second instance first shows the message (default "对不起,该进程已打开!") with the given flags.
+// ends the program too; so does the lack of that folder (ReportNoOwnFolder). An empty name stands for a fixed name
+// of the updater's own. With showMessage the second instance first shows the message (default "对不起,该进程已打开!")
+// with the given flags.
 void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false, const std::string& message = {},
                           unsigned boxFlags = 0, bool activate = false);
 
