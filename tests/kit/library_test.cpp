@@ -56,6 +56,24 @@ class TestFolder {
   std::filesystem::path path_;
 };
 
+// A program folder holding a copy of the binding child alone and a current folder to start it from, both empty
+// otherwise.
+struct StartFolders {
+  explicit StartFolders(const std::filesystem::path& root) : program(root / "program"), current(root / "current") {
+    for (const auto& folder : {program, current}) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    std::filesystem::copy_file(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", program / "kit_binding_child");
+  }
+  Outcome Run(const std::string& call, const char* libraryFolder) const {
+    return RunProgram((program / "kit_binding_child").string(), call, libraryFolder, current.string());
+  }
+
+  std::filesystem::path program;
+  std::filesystem::path current;
+};
+
 std::string ContentOf(const std::filesystem::path& file) {
   std::string content;
   EXPECT_TRUE(platform::ReadWholeFile(file.string(), content)) << file;
@@ -156,16 +174,10 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCopyThisProcessWroteThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path program = root.path() / "program";
-    const fs::path current = root.path() / "current";
-    fs::remove_all(program);
-    fs::remove_all(current);
-    fs::create_directories(program);
-    fs::create_directories(current);
-    fs::copy_file(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", program / "kit_binding_child");
-    if (c.inProgramFolder != nullptr) fs::copy_file(*c.inProgramFolder, program / "XCGUI.so");
-    if (c.inCurrentFolder != nullptr) fs::copy_file(*c.inCurrentFolder, current / "XCGUI.so");
-    Outcome run = RunProgram((program / "kit_binding_child").string(), c.call, c.systemFolder, current.string());
+    const StartFolders folders(root.path());
+    if (c.inProgramFolder != nullptr) fs::copy_file(*c.inProgramFolder, folders.program / "XCGUI.so");
+    if (c.inCurrentFolder != nullptr) fs::copy_file(*c.inCurrentFolder, folders.current / "XCGUI.so");
+    Outcome run = folders.Run(c.call, c.systemFolder);
     EXPECT_EQ(run.exitCode, c.expected) << run.output;
   }
 }
@@ -176,13 +188,10 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCopyThisProcessWroteThe
 TEST(KitBinding, ALibraryPlantedInTheCurrentFolderIsNeverLoaded) {
   namespace fs = std::filesystem;
   TestFolder root("kit_planted");
-  const fs::path program = root.path() / "program";
-  const fs::path current = root.path() / "current";
-  fs::create_directories(program);
-  fs::create_directories(current);
-  fs::copy_file(ZUVOLA_TEST_BIN_DIR "/kit_binding_child", program / "kit_binding_child");
+  const StartFolders folders(root.path());
+  const fs::path current = folders.current;
   fs::copy_file(ZUVOLA_TEST_BIN_DIR "/planted_kit/XCGUI.so", current / "XCGUI.so");
-  Outcome run = RunProgram((program / "kit_binding_child").string(), "write-init", "/nonexistent", current.string());
+  Outcome run = folders.Run("write-init", "/nonexistent");
   EXPECT_EQ(run.exitCode, 255) << run.output;
   EXPECT_NE(run.output.find("XCGUI.so"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(current / "planted_kit_ran"));
