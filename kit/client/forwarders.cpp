@@ -1,6 +1,7 @@
 // Every function of the kit's interface, bound by name from "XCGUI.so" at its first call and kept for the rest of
-// the run (the program folder's copy first, then the one the program writes into the current folder, then the
-// system's search). A missing library or function ends the program with a message naming both and exit code -1.
+// the run (the program folder's copy first, then the copy that this process itself wrote into the current folder,
+// then the system's search; never a file that was already in the current folder). A missing library or function
+// ends the program with a message naming both and exit code -1.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -29,7 +30,6 @@ void ReportBindingFailure(const std::string& message) {
 }
 
 const bool bindingPrepared = [] {
-  platform::SearchCurrentFolderToo(kKitLibrary);
   platform::SetBindingFailureReporter(&ReportBindingFailure);
   return true;
 }();

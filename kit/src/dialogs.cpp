@@ -1,12 +1,9 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHeaderView>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "file_list_texts.h"
 #include "kit_thread.h"
 #include "text.h"
 #include "thread_queue.h"
@@ -117,41 +115,16 @@ QString BoxButtonWord(QMessageBox::StandardButton button) {
   }
 }
 
-// The columns of the file dialog's detail list: name, size, type and date, as Qt's file model numbers them.
-constexpr int kSizeColumn = 1;
-constexpr int kDateColumn = 3;
-
-// Qt's file model writes a file's date in the system's locale, which is English on many systems ("15 Dec ..."),
-// while every other word of the dialog is Chinese: its lists write the date again in the kit's default locale.
-class FileListDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  // The text a cell shows, before its column shortens it.
-  QString CellText(const QModelIndex& index) const {
-    QStyleOptionViewItem option;
-    initStyleOption(&option, index);
-    return option.text;
-  }
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-    if (model != nullptr && index.column() == kDateColumn) {
-      option->text = QLocale().toString(model->lastModified(index), QLocale::ShortFormat);
-    }
-  }
-};
-
 QTreeView* DetailList(QDialog* dialog) {
   return dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
 }
 
-// The size, type and date columns always take the width of their longest text, so that no figure, kind or date is
-// cut; the name takes the rest. The dialog opens wide enough for a name of some length beside them.
+// The list's sizes, type names and dates are written in the kit's Chinese. The size, type and date columns always
+// take the width of their longest text, so that no figure, kind or date is cut; the name takes the rest. The dialog
+// opens wide enough for a name of some length beside them. The views take the new model before their columns are
+// set, since a new model resets them.
 void FitFileListColumns(QFileDialog* dialog) {
-  dialog->setItemDelegate(new FileListDelegate(dialog));
+  dialog->setProxyModel(new FileListModel(dialog));
   if (QTreeView* list = DetailList(dialog)) {
     QHeaderView* header = list->header();
     header->setStretchLastSection(false);
@@ -257,16 +230,12 @@ int CloseOpenDialogs() {
 QString FileListTexts(const DialogRecord& record) {
   QTreeView* list = DialogOpen(record) ? DetailList(record.shown) : nullptr;
   if (list == nullptr) return QString();
-  auto* delegate = dynamic_cast<FileListDelegate*>(list->itemDelegate());
-  auto cellText = [&](const QModelIndex& index) {
-    return delegate != nullptr ? delegate->CellText(index) : index.data().toString();
-  };
   QStringList rows;
   const QModelIndex folder = list->rootIndex();
   for (int row = 0; row < list->model()->rowCount(folder); ++row) {
     QStringList cells;
     for (int column = 0; column <= kDateColumn; ++column) {
-      cells << cellText(list->model()->index(row, column, folder));
+      cells << list->model()->index(row, column, folder).data().toString();
     }
     rows << cells.join(QLatin1Char('|'));
   }

@@ -1,12 +1,13 @@
 #include "platform/library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
+#include <string>
 
 #include "platform/paths.h"
 
@@ -31,9 +32,11 @@ std::map<std::string, void*>& Opened() {
   static auto* opened = new std::map<std::string, void*>();
   return *opened;
 }
-std::set<std::string>& InCurrentFolder() {
-  static auto* names = new std::set<std::string>();
-  return *names;
+// The descriptors of the copies this process wrote, by library name. Each stays open for the rest of the run, so
+// that its number, and with it the name under which the copy is opened, is never another file's.
+std::map<std::string, int>& WrittenHere() {
+  static auto* written = new std::map<std::string, int>();
+  return *written;
 }
 
 }  // namespace
@@ -42,9 +45,10 @@ void SetBindingFailureReporter(BindingFailureReporter reporter) {
   failureReporter.store(reporter != nullptr ? reporter : &WriteToStandardError);
 }
 
-void SearchCurrentFolderToo(const std::string& fileName) {
+void UseLibraryWrittenByThisProcess(const std::string& fileName, int fd) {
   std::lock_guard lock(LibrariesMutex());
-  InCurrentFolder().insert(fileName);
+  // A second copy under the same name is not needed: the first one stands.
+  if (!WrittenHere().emplace(fileName, fd).second) close(fd);
 }
 
 void* OpenedLibrary(const std::string& fileName) {
@@ -58,16 +62,17 @@ void* OpenLibrary(const std::string& fileName) {
   auto found = Opened().find(fileName);
   if (found != Opened().end()) return found->second;
 
-  // The program folder's copy, then the current folder's (only for a library the program writes there), then the
-  // system's search, which never looks in the current folder for a bare name.
+  // The program folder's copy, then the copy this process wrote, opened through its descriptor and never by its
+  // name in the current folder, where another user may have put a file of their own; then the system's search.
   void* handle = nullptr;
   const bool bareName = fileName.find('/') == std::string::npos;
   if (bareName) handle = dlopen(ProgramFile("/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr && bareName && InCurrentFolder().count(fileName) != 0) {
-    handle = dlopen(("./" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto written = WrittenHere().find(fileName);
+  if (handle == nullptr && written != WrittenHere().end()) {
+    handle = dlopen(("/proc/self/fd/" + std::to_string(written->second)).c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   if (handle == nullptr) handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  // A failed open is not remembered: the file may appear later (the kit library is written at start).
+  // A failed open is not remembered: the file may appear later.
   if (handle != nullptr) Opened().emplace(fileName, handle);
   return handle;
 }

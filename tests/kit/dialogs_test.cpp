@@ -1,12 +1,20 @@
 // Message boxes, the file dialog and the folder browser, answered through the automation's queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kit_test_support.h"
 
@@ -113,6 +121,73 @@ TEST(KitDialogs, AWorkerInADialogWhoseOwnerWindowIsClosedGetsTheCloseAnswer) {
     worker.join();
     EXPECT_EQ(answer, c.expected);
   }
+}
+
+// Qt's own file model names every folder "Folder" and writes sizes in "KiB" and "MiB": the kit's file dialog lists
+// folders and files with Chinese type names and with sizes as the task lists write them.
+TEST(KitDialogs, TheFileDialogNamesKindsInChineseAndWritesSizesAsTheTaskListsDo) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  namespace fs = std::filesystem;
+  const fs::path folder = TempPath("文件对话框");
+  fs::create_directories(folder / "照片");
+  fs::create_directories(folder / "文档");
+  const std::map<std::string, std::pair<std::uintmax_t, std::string>> files = {
+      {"短片.mp4", {1536, "1.5 KB"}}, {"长片.mp4", {157286400, "150 MB"}}, {"封面.avif", {2000000, "1.91 MB"}}};
+  for (const auto& [name, size] : files) {
+    std::ofstream(folder / name).put('x');
+    fs::resize_file(folder / name, size.first);
+  }
+
+  // The dialog reads the folder in the background: a helper waits until every entry is listed with its size and
+  // date, then closes the dialog.
+  const int before = XAuto_GetDialogCount();
+  std::string list;
+  std::thread helper([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (XAuto_GetDialogCount() > before && XAuto_GetDialogValue(before, XAUTO_FIELD_OPEN) == 1) {
+        char16_t buffer[4096] = {};
+        XAuto_GetDialogText(before, XAUTO_FIELD_FILE_LIST, buffer, 4096);
+        list = A(buffer);
+        const bool allSizes = std::all_of(files.begin(), files.end(), [&](const auto& file) {
+          return list.find(file.second.second) != std::string::npos;
+        });
+        const bool allDates = !list.empty() && list.find("|\n") == std::string::npos && list.back() != '|';
+        if (std::count(list.begin(), list.end(), '\n') == 4 && allSizes && allDates) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XAuto_CloseDialogs();
+  });
+  XC_OpenFileDialog(nullptr, W("视频文件|*.mp4;*.avif").c_str(), W((folder / "短片.mp4").string()).c_str());
+  helper.join();
+
+  EXPECT_EQ(list.find("Folder"), std::string::npos) << list;
+  EXPECT_EQ(list.find("KiB"), std::string::npos) << list;
+  EXPECT_EQ(list.find("MiB"), std::string::npos) << list;
+  // Each entry as "name|size|type|date".
+  std::istringstream rows(list);
+  int folders = 0;
+  int listedFiles = 0;
+  for (std::string row; std::getline(rows, row);) {
+    std::vector<std::string> cells;
+    std::istringstream cellStream(row);
+    for (std::string cell; std::getline(cellStream, cell, '|');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 4u) << row;
+    auto file = files.find(cells[0]);
+    if (file == files.end()) {
+      ++folders;
+      EXPECT_EQ(cells[1], "") << row;
+      EXPECT_EQ(cells[2], "文件夹") << row;
+    } else {
+      ++listedFiles;
+      EXPECT_EQ(cells[1], file->second.second) << row;
+      // A Chinese type name: the system's own where it has one, else the suffix before "文件".
+      EXPECT_TRUE(std::any_of(cells[2].begin(), cells[2].end(), [](char c) { return (c & 0x80) != 0; })) << row;
+    }
+  }
+  EXPECT_EQ(folders, 2) << list;
+  EXPECT_EQ(listedFiles, 3) << list;
 }
 
 }  // namespace

@@ -11,13 +11,16 @@ namespace platform {
 using BindingFailureReporter = void (*)(const std::string& message);
 void SetBindingFailureReporter(BindingFailureReporter reporter);
 
-// Opens a library by its file name, from the program folder first and then through the system's library search;
-// a library named with SearchCurrentFolderToo is looked for in the current folder in between. Returns nullptr when
-// it cannot be found; the handle is kept for the rest of the run.
+// Opens a library by its file name: the program folder's copy first; then, for a name handed over with
+// UseLibraryWrittenByThisProcess, the copy that this process wrote; then the system's library search, which never
+// looks in the current folder for a bare name. A file that someone else left in the current folder is thus never
+// loaded. Returns nullptr when none can be opened; the handle is kept for the rest of the run.
 void* OpenLibrary(const std::string& fileName);
 
-// For a library that the program itself writes into the current folder when it is missing (the kit's).
-void SearchCurrentFolderToo(const std::string& fileName);
+// Hands OpenLibrary the copy of a library that this process has just created as a new file (the kit's, written
+// into the current folder when missing) and still holds open as fd, which OpenLibrary then owns. The copy is opened
+// through that descriptor, so it is the file this process wrote even when its name has since been given to another.
+void UseLibraryWrittenByThisProcess(const std::string& fileName, int fd);
 
 // The handle of a library that OpenLibrary has opened, or nullptr; never opens one.
 void* OpenedLibrary(const std::string& fileName);
