@@ -459,7 +459,7 @@ TEST(PdfToolHostile, CompressesTheCheckedDocumentWhenItsPathIsReplacedAfterTheCh
     EXPECT_TRUE(result.ok) << before << result.message;
     EXPECT_EQ(result.warning, "") << before;
     EXPECT_EQ(PageCountOf(output), 12) << before;
-    EXPECT_EQ(TextOf(output), manualText) << before;
+    EXPECT_TRUE(TextOf(output) == manualText) << before;
     EXPECT_EQ(PageCountOf(source), 1) << before;
     unlink(output.c_str());
   }
@@ -506,7 +506,7 @@ TEST(PdfToolHostile, TheCopyOfASourceFailsOnAnyErrorAndWritesNothing) {
     if (failed) {
       EXPECT_EQ(outcome, pdftool::CopyOutcome::kFailed) << seeks;
       EXPECT_EQ(reason, std::strerror(EIO)) << seeks;
-      EXPECT_EQ(written, "what was there") << seeks;
+      EXPECT_TRUE(written == "what was there") << seeks;
     } else {
       EXPECT_EQ(outcome, pdftool::CopyOutcome::kCopied) << seeks << ": " << reason;
       EXPECT_TRUE(written == expected) << seeks;
