@@ -32,8 +32,8 @@ BoundedResult RunBounded(const BoundedRun& run);
 
 // The most address space that a reader of a document, the PDF parser or Ghostscript, may take. Real documents stay
 // far below it: the parser holds a document's objects, never its pictures, and Ghostscript draws a page at a time,
-// which takes a few hundred megabytes for a page of scans at print resolution. A document built to unpack to far more
-// (a megabyte of compressed blanks unpacks to a gigabyte) meets it, and its reader fails instead of taking the
+// in well under a hundred megabytes even for a page scanned at print resolution. A document built to unpack to far
+// more (a megabyte of compressed blanks unpacks to a gigabyte) meets it, and its reader fails instead of taking the
 // machine's memory from the user's other programs.
 inline constexpr std::uint64_t kReaderAddressSpace = std::uint64_t{1} << 30;
 
