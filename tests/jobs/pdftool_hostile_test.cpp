@@ -1,18 +1,26 @@
 // PdfTool against hostile documents and a hostile machine: PostScript dressed as PDF, damaged streams, encryption,
 // a full disk, a document that never ends, and a signal in the middle of a run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <thread>
 
 #include "pdftool/bounded_process.h"
+#include "pdftool/file_writing.h"
+#include "pdftool/pdf_compression.h"
 #include "pdftool_test_support.h"
 #include "platform/process.h"
 
@@ -338,6 +346,175 @@ TEST(PdfToolHostile, EndedInItsMiddleLeavesNoFileAndNoChildRunning) {
   EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"scan.pdf", "tmp"}));
   EXPECT_EQ(NamesIn(temporary), std::vector<std::string>{});
   if (platform::ProcessIsRunning(ghostscript)) kill(ghostscript, SIGKILL);
+}
+
+// A one-page PDF file of about a megabyte whose page lies in an object stream of a gibibyte of blanks, packed by
+// Flate: a reader must unpack the whole stream to find the page.
+std::string ObjectStreamBomb() {
+  std::string packed;
+  {
+    Pl_String sink("packed", nullptr, packed);
+    Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
+    const std::string page = "3 0 << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>";
+    flate.write(reinterpret_cast<const unsigned char*>(page.data()), page.size());
+    const std::string blanks(1 << 20, ' ');
+    for (int megabyte = 0; megabyte < 1024; ++megabyte) {
+      flate.write(reinterpret_cast<const unsigned char*>(blanks.data()), blanks.size());
+    }
+    flate.finish();
+  }
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<std::size_t> offsets(6, 0);
+  auto add = [&](int number, const std::string& body) {
+    offsets[static_cast<std::size_t>(number)] = pdf.size();
+    pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  add(4, "<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+             " >>\nstream\n" + packed + "\nendstream");
+  // The cross-reference stream: a type, four bytes of offset (or object stream) and two of generation (or index).
+  std::string entries;
+  auto entry = [&entries](int type, std::size_t field, int second) {
+    entries += static_cast<char>(type);
+    for (int shift = 24; shift >= 0; shift -= 8) entries += static_cast<char>((field >> shift) & 0xFF);
+    entries += static_cast<char>((second >> 8) & 0xFF);
+    entries += static_cast<char>(second & 0xFF);
+  };
+  entry(0, 0, 0xFFFF);
+  entry(1, offsets[1], 0);
+  entry(1, offsets[2], 0);
+  entry(2, 4, 0);  // object 3: the first object in object stream 4
+  entry(1, offsets[4], 0);
+  entry(1, pdf.size(), 0);
+  const std::size_t table = pdf.size();
+  add(5, "<< /Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) +
+             " >>\nstream\n" + entries + "\nendstream");
+  return pdf + "startxref\n" + std::to_string(table) + "\n%%EOF\n";
+}
+
+struct MeasuredRun {
+  int exitCode = -1;
+  std::string messages;
+  std::int64_t peakBytes = 0;  // the most memory that PdfTool or any of its children held at once
+  double seconds = 0;
+};
+
+// Runs PdfTool with the arguments and measures the most resident memory that it or a child of it held: the system
+// gives the larger of a process's own peak and its reaped children's to whoever reaps it.
+MeasuredRun RunPdfToolMeasured(const std::string& source, const std::string& output, const std::string& messagesPath) {
+  std::vector<std::string> arguments = {PdfTool(), "0", source, "", "", output, "75", "0"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  MeasuredRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    int messages = open(messagesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (messages < 0 || dup2(messages, STDOUT_FILENO) < 0 || dup2(messages, STDERR_FILENO) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peakBytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+  platform::ReadWholeFile(messagesPath, run.messages);
+  return run;
+}
+
+TEST(PdfToolHostile, AnObjectStreamThatUnpacksToAGibibyteIsRefusedWithinTheReadersMemoryBound) {
+  if (!pdftool::kCallsAreBounded) GTEST_SKIP() << "a sanitizer's runtime allows no bound on the check's memory";
+  ScratchFolder scratch;
+  const std::string source = scratch / "bomb.pdf", output = scratch / "bomb_new.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(source, ObjectStreamBomb()));
+  ASSERT_LT(platform::FileSize(source), std::int64_t{2} << 20);
+  const MeasuredRun run = RunPdfToolMeasured(source, output, scratch / "messages");
+  std::printf("object stream bomb of %lld bytes: exit code %d, peak memory %lld MB, %.1f s\n",
+              static_cast<long long>(platform::FileSize(source)), run.exitCode,
+              static_cast<long long>(run.peakBytes >> 20), run.seconds);
+  EXPECT_LT(run.peakBytes, std::int64_t{1536} << 20) << run.messages;
+  ASSERT_EQ(run.exitCode, 1) << run.messages;
+  EXPECT_TRUE(run.messages.starts_with("PdfTool: 源文件读取时需要的内存超过了上限")) << run.messages;
+  EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string>{"bomb.pdf", "messages"}));
+}
+
+TEST(PdfToolHostile, CompressesTheCheckedDocumentWhenItsPathIsReplacedAfterTheCheck) {
+  ScratchFolder scratch;
+  std::string messages, manual;
+  ASSERT_TRUE(WritePdfFromPostScript(ManualPostScript(12), scratch / "manual.pdf", &messages)) << messages;
+  ASSERT_TRUE(platform::ReadWholeFile(scratch / "manual.pdf", manual));
+  const std::string manualText = TextOf(scratch / "manual.pdf");
+  for (const std::string& before : {std::string(), std::string("a line before the header\n")}) {
+    const std::string source = scratch / "source.pdf", output = scratch / "source_new.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(source, before + manual));
+    // Another document, of one page, takes the source's path once the source has been checked.
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / "other.pdf", ImagePdf(600, 400)));
+    pdftool::CompressionRequest request{source, output, 75, {}};
+    request.afterCheck = [&] { ASSERT_EQ(std::rename((scratch / "other.pdf").c_str(), source.c_str()), 0); };
+    const pdftool::CompressionResult result = pdftool::CompressPdf(request);
+    EXPECT_TRUE(result.ok) << before << result.message;
+    EXPECT_EQ(result.warning, "") << before;
+    EXPECT_EQ(PageCountOf(output), 12) << before;
+    EXPECT_TRUE(TextOf(output) == manualText) << before;
+    EXPECT_EQ(PageCountOf(source), 1) << before;
+    unlink(output.c_str());
+  }
+}
+
+// The seeks that the copy may make before the next one fails.
+int gSeeksBeforeFailure = -1;
+
+off_t SeekFailingInTurn(int fd, off_t offset, int whence) {
+  if (gSeeksBeforeFailure-- == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return lseek(fd, offset, whence);
+}
+
+TEST(PdfToolHostile, TheCopyOfASourceFailsOnAnyErrorAndWritesNothing) {
+  ScratchFolder scratch;
+  // Three stretches of data with holes between them, and the bytes before the header that the copy leaves out.
+  const std::string source = scratch / "sparse.pdf", copy = scratch / "copy.pdf";
+  const std::int64_t stretch = 1 << 20;
+  {
+    std::ofstream file(source, std::ios::binary);
+    for (char mark : {'a', 'b', 'c'}) {
+      file.seekp((mark - 'a') * stretch);
+      file << (mark == 'a' ? "before\n%PDF-1.4\n" : "") << std::string(8192, mark);
+    }
+  }
+  const std::string expected = [&] {
+    std::string bytes;
+    platform::ReadWholeFile(source, bytes);
+    return bytes.substr(7);
+  }();
+  std::string reason;
+  // Every seek, in turn, fails once; the copy that found no error has every stretch.
+  for (int seeks = 0; seeks <= 8; ++seeks) {
+    ASSERT_TRUE(platform::WriteWholeFile(copy, "what was there"));
+    gSeeksBeforeFailure = seeks;
+    reason.clear();
+    const pdftool::CopyOutcome outcome = pdftool::CopyFileFrom(source, 7, copy, reason, SeekFailingInTurn);
+    const bool failed = gSeeksBeforeFailure < 0;
+    std::string written;
+    ASSERT_TRUE(platform::ReadWholeFile(copy, written));
+    if (failed) {
+      EXPECT_EQ(outcome, pdftool::CopyOutcome::kFailed) << seeks;
+      EXPECT_EQ(reason, std::strerror(EIO)) << seeks;
+      EXPECT_TRUE(written == "what was there") << seeks;
+    } else {
+      EXPECT_EQ(outcome, pdftool::CopyOutcome::kCopied) << seeks << ": " << reason;
+      EXPECT_TRUE(written == expected) << seeks;
+    }
+  }
+  // A write that finds no room.
+  EXPECT_EQ(pdftool::CopyFileFrom(source, 7, "/dev/full", reason), pdftool::CopyOutcome::kNoRoom);
+  EXPECT_EQ(reason, std::strerror(ENOSPC));
 }
 
 }  // namespace

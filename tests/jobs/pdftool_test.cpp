@@ -248,11 +248,70 @@ TEST(PdfTool, TellsGhostscriptsErrorsFromItsWarningsAndFromItsFailuresToWrite) {
        "GPL Ghostscript 10.00.0: Unrecoverable error, exit code 255\n"
        "GPL Ghostscript 10.00.0: ERROR: ioerror (-12) on closing pdfwrite device.\n",
        true, true},
+      {"Error: /ioerror in --showpage--\nOperand stack:\n\nLast OS error: No space left on device\n", false, true},
+      {"Error: /undefined in --runpdf--\n", true},
+      {"GPL Ghostscript 10.0.0: Unrecoverable error, exit code 1\n", true},
+      // Lines that repeat the document's text count for nothing, whatever words it holds: the fonts being loaded...
+      {"Page 1\nLoading font ErrorSans-Bold (or substitute) from /usr/share/ghostscript/Resource/Font/NimbusSans\n"
+       "Loading font Radioerror (or substitute) from /usr/share/ghostscript/Resource/Font/NimbusSans\n"
+       "Loading font Error: /ioerror in --showpage-- (or substitute) from /usr/share/fonts/a.ttf\nPage 2\n",
+       false},
+      // ... and the producer of a file that was repaired, even over several lines; the list above it still counts.
+      {"   **** This file had errors that were repaired or ignored.\n   **** The file was produced by: \n"
+       "   **** >>>> AudioError Labs PDF writer (ioerror edition) <<<<\n"
+       "   **** Please notify the author of the software that produced this\n",
+       false},
+      {"   **** The file was produced by: \n   **** >>>> Radio\n   **** Error: ioerror\nError: /ioerror in x <<<<\n",
+       false},
+      {"The following errors were encountered at least once while processing this file:\n"
+       "\tobject lacks an endobj\n\n   **** The file was produced by: \n   **** >>>> ErrorSans ioerror <<<<\n",
+       true},
+      // A warning with a word of an error in it is a warning still.
+      {"   **** Warning: Outline has invalid link to ErrorSans that was discarded.\n", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pdftool::ReportsDocumentError(c.messages), c.error) << c.messages;
     EXPECT_EQ(pdftool::WriteErrorLines(c.messages).empty(), !c.writeError) << c.messages;
   }
+}
+
+// A document of the given pages, each with a photo and a line of text in each of two fonts that the document names
+// but does not embed, with the producer given.
+std::string PdfWithFonts(int pages, const std::string& font1, const std::string& font2, const std::string& producer) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /" + font1 + " >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /" + font2 + " >>", PhotoImage(600, 400),
+      "<< /Producer (" + producer + ") /Title (" + font1 + " " + font2 + ") >>",
+  };
+  std::string kids;
+  for (int page = 1; page <= pages; ++page) {
+    objects.push_back(Stream("", "q 400 0 0 266 50 500 cm /Im0 Do Q BT /F1 14 Tf 50 400 Td (Page " +
+                                     std::to_string(page) + " in the first font) Tj ET BT /F2 14 Tf 50 300 Td "
+                                     "(and in the second font) Tj ET"));
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R /F2 "
+                      "4 0 R >> /XObject << /Im0 5 0 R >> >> /Contents " + std::to_string(objects.size()) + " 0 R >>");
+    kids += std::to_string(objects.size()) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = AssemblePdf(objects);
+  pdf.insert(pdf.find("/Root 1 0 R"), "/Info 6 0 R ");
+  return pdf;
+}
+
+TEST(PdfTool, CompressesADocumentWhoseFontsAndProducerHoldTheWordsOfErrors) {
+  ScratchFolder scratch;
+  const std::string source = scratch / "fonts.pdf", output = scratch / "fonts_new.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(source, PdfWithFonts(3, "ErrorSans-Bold", "Radioerror",
+                                                            "AudioError Labs PDF writer ioerror")));
+  std::string messages;
+  EXPECT_EQ(RunPdfTool(source, output, &messages), 0) << messages;
+  EXPECT_EQ(messages, "");
+  EXPECT_LT(platform::FileSize(output), platform::FileSize(source) / 4);
+  EXPECT_EQ(PageCountOf(output), 3);
+  const std::string text = TextOf(output);
+  EXPECT_NE(text.find("Page 3 in the first font"), std::string::npos) << text;
+  EXPECT_NE(text.find("and in the second font"), std::string::npos) << text;
 }
 
 TEST(PdfTool, ReplacesAnExistingOutputOnlyWhenItIsARegularFileOrALinkToOne) {

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "pdftool/signal_cleanup.h"
+#include "platform/paths.h"
 
 extern char** environ;
 
@@ -35,23 +37,31 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Lowers the child's limit of the resource to the value given, keeping a lower limit that this program was given
+// already, as it cannot be raised; `extra` more is the hard limit, past the soft one. False when it cannot be set.
+bool LowerLimit(int resource, rlim_t soft, rlim_t extra) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0) return false;
+  rlim_t hard = std::min(limit.rlim_max, soft + extra);
+  limit = {std::min(hard, soft), hard};
+  return setrlimit(resource, &limit) == 0;
+}
+
 // In the child, between fork and exec: only calls that are safe there. Never returns.
 [[noreturn]] void BecomeChild(const BoundedRun& run, int parent, int outputFd, char** argv, char** envp) {
   // Killed with this program, even when a signal that cannot be caught ends it; and if it ended already, at once.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
-  // Past the soft limit the child gets SIGXCPU, which ends it; the hard limit ends one that ignores that. A lower
-  // limit that this program was given already stays, as it cannot be raised.
-  rlimit cpu{};
-  if (getrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
-  rlim_t hard = std::min(cpu.rlim_max, static_cast<rlim_t>(run.cpuSeconds) + 5);
-  cpu = {std::min(hard, static_cast<rlim_t>(run.cpuSeconds)), hard};
-  if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+  // Past the soft limit the child gets SIGXCPU, which ends it; the hard limit ends one that ignores that.
+  if (!LowerLimit(RLIMIT_CPU, static_cast<rlim_t>(run.cpuSeconds), 5)) _exit(127);
+  // Past this limit the child's requests for memory fail, and it ends with an error of its own.
+  if (run.addressSpace != 0 && !LowerLimit(RLIMIT_AS, static_cast<rlim_t>(run.addressSpace), 0)) _exit(127);
   int input = open("/dev/null", O_RDONLY);
   if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(outputFd, STDOUT_FILENO) < 0 ||
       dup2(outputFd, STDERR_FILENO) < 0 || chdir(run.folder.c_str()) != 0) {
     _exit(127);
   }
+  if (run.inheritedFd >= 0 && fcntl(run.inheritedFd, F_SETFD, 0) != 0) _exit(127);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -59,13 +69,28 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   _exit(127);
 }
 
-}  // namespace
+// In a child of CallBounded: an allocation that fails ends it at once with its own exit code, so that running out of
+// memory within the bound can never pass for any other failure.
+[[noreturn]] void OutOfMemory() { _exit(kOutOfMemoryExitCode); }
 
-BoundedResult RunBounded(const BoundedRun& run) {
+[[noreturn]] void BecomeCalledChild(const std::function<std::string()>& work, std::uint64_t addressSpace, int parent,
+                                    int outputFd) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  DropSignalCleanup();
+  if (kCallsAreBounded && !LowerLimit(RLIMIT_AS, static_cast<rlim_t>(addressSpace), 0)) _exit(127);
+  std::set_new_handler(OutOfMemory);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const std::string output = work();
+  _exit(platform::WriteAll(outputFd, output.data(), output.size(), nullptr) ? 0 : 127);
+}
+
+// Starts a child that runs become(parent, outputFd), which never returns, collects what it writes to outputFd and
+// waits for its end.
+BoundedResult RunChild(const std::function<void(int parent, int outputFd)>& become) {
   BoundedResult result;
-  std::vector<std::string> arguments = run.arguments;
-  std::vector<std::string> environment = ChildEnvironment(run.folder);
-  std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     result.error = errno;
@@ -77,7 +102,10 @@ BoundedResult RunBounded(const BoundedRun& run) {
     SignalsHeld held;
     int parent = static_cast<int>(getpid());
     child = fork();
-    if (child == 0) BecomeChild(run, parent, pipeFds[1], argv.data(), envp.data());
+    if (child == 0) {
+      close(pipeFds[0]);
+      become(parent, pipeFds[1]);
+    }
     if (child > 0) EndOnSignal(static_cast<int>(child));
   }
   close(pipeFds[1]);
@@ -110,6 +138,19 @@ BoundedResult RunBounded(const BoundedRun& run) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   return result;
+}
+
+}  // namespace
+
+BoundedResult RunBounded(const BoundedRun& run) {
+  std::vector<std::string> arguments = run.arguments;
+  std::vector<std::string> environment = ChildEnvironment(run.folder);
+  std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+  return RunChild([&](int parent, int outputFd) { BecomeChild(run, parent, outputFd, argv.data(), envp.data()); });
+}
+
+BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace) {
+  return RunChild([&](int parent, int outputFd) { BecomeCalledChild(work, addressSpace, parent, outputFd); });
 }
 
 int GhostscriptCpuSecondsFor(int pages) {

@@ -27,21 +27,25 @@ struct Span {
   off_t start, end;
 };
 
-// The stretches of the file between offset and end that hold data, without its holes. Where the file system cannot
-// tell the holes, the whole stretch is data.
-std::vector<Span> DataSpans(int fd, off_t offset, off_t end) {
-  std::vector<Span> spans;
+// Finds the stretches of the file between offset and end that hold data, without its holes; false with the reason
+// when the system fails to tell where they are. A file system that cannot tell the holes reports the whole file as
+// data; an error is never taken for data, nor for a hole.
+bool FindDataSpans(int fd, off_t offset, off_t end, SeekFunction seek, std::vector<Span>& spans, std::string& reason) {
   for (off_t at = offset; at < end;) {
-    off_t data = lseek(fd, at, SEEK_DATA);
+    off_t data = seek(fd, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
-    if (data < 0) return {{at, end}};
+    off_t hole = data < 0 || data >= end ? data : seek(fd, data, SEEK_HOLE);
+    if (data < 0 || (data < end && hole < 0)) {
+      reason = std::strerror(errno);
+      return false;
+    }
     if (data >= end) break;
-    off_t hole = lseek(fd, data, SEEK_HOLE);
+    // Data past the end is left out: the file has grown since its size was taken.
     if (hole <= data || hole > end) hole = end;
     spans.push_back({data, hole});
     at = hole;
   }
-  return spans;
+  return true;
 }
 
 CopyOutcome CopySpans(int in, int out, const std::vector<Span>& spans, off_t offset, std::string& reason) {
@@ -74,12 +78,20 @@ CopyOutcome CopySpans(int in, int out, const std::vector<Span>& spans, off_t off
 
 }  // namespace
 
-CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason) {
+CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason,
+                         SeekFunction seek) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat source {};
   if (in < 0 || fstat(in, &source) != 0) {
     reason = std::strerror(errno);
     if (in >= 0) close(in);
+    return CopyOutcome::kFailed;
+  }
+  // The data is found before anything is written, so that a failure to find it leaves `to` as it was.
+  const off_t end = std::max<off_t>(source.st_size, offset);
+  std::vector<Span> spans;
+  if (!FindDataSpans(in, offset, end, seek, spans, reason)) {
+    close(in);
     return CopyOutcome::kFailed;
   }
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -88,8 +100,6 @@ CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std
     close(in);
     return CopyOutcome::kFailed;
   }
-  const off_t end = std::max<off_t>(source.st_size, offset);
-  const std::vector<Span> spans = DataSpans(in, offset, end);
   std::uint64_t data = 0;
   for (const Span& span : spans) data += static_cast<std::uint64_t>(span.end - span.start);
   struct statvfs room {};
@@ -104,6 +114,8 @@ CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std
     reason = std::strerror(errno);
     outcome = CopyOutcome::kFailed;
   }
+  // A copy that failed keeps none of what was written of it: a part of the source is no copy of it.
+  if (outcome != CopyOutcome::kCopied) (void)!ftruncate(out, 0);
   close(in);
   std::string closeReason;
   if (!CloseChecked(out, closeReason) && outcome == CopyOutcome::kCopied) {

@@ -1,5 +1,6 @@
 #include "pdftool/pdf_compression.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& do
       "-sOutputFile=" + EscapeOutputName(temporaryPath),
       "-c", DistillerParameters(quality),
       // The document starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it
-      // as PostScript; its path is absolute, so it can never be read as an option or an argument file.
+      // as PostScript; its path is absolute (the source's open file, or its copy), so it can never be read as an
+      // option or an argument file.
       "-f", document,
   };
 }
@@ -123,8 +125,30 @@ class PartFile {
   bool kept_ = false;
 };
 
-// Runs gs on the document; returns its messages, and whether it ended well.
-bool RunGhostscript(int quality, const std::string& document, const std::string& temporaryPath,
+// The source, opened once: every reading after the first goes through this open file (as /proc/self/fd/<number>, in
+// this program and in its children alike), never through the source's path again, which may come to name another file.
+class OpenSource {
+ public:
+  explicit OpenSource(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) reason_ = std::strerror(errno);
+  }
+  ~OpenSource() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  int fd() const { return fd_; }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int fd_;
+  std::string reason_;
+};
+
+// Runs gs on the document, with sourceFd open in it when the document is the source's open file; returns its
+// messages, and whether it ended well.
+bool RunGhostscript(int quality, const std::string& document, int sourceFd, const std::string& temporaryPath,
                     const std::string& folder, int pages, std::string& messages) {
   std::string gs = FindProgramOnPath("gs");
   if (gs.empty()) {
@@ -132,7 +156,8 @@ bool RunGhostscript(int quality, const std::string& document, const std::string&
     return false;
   }
   int cpuSeconds = GhostscriptCpuSecondsFor(pages);
-  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, document, temporaryPath), folder, cpuSeconds});
+  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, document, temporaryPath), folder, cpuSeconds,
+                                  kReaderAddressSpace, sourceFd});
   messages = run.output;
   if (!run.started) {
     messages = "无法启动 " + gs + "：" + std::strerror(run.error);
@@ -152,7 +177,7 @@ bool RunGhostscript(int quality, const std::string& document, const std::string&
 bool PackInPlace(const std::string& outputPath, const std::string& temporaryPath, const std::string& encryptedSource) {
   PartFile packed(outputPath);
   if (packed.path().empty()) return false;
-  PackingResult result = PackPdf(temporaryPath, packed.path(), encryptedSource);
+  PackingResult result = PackPdfBounded(temporaryPath, packed.path(), encryptedSource);
   if (!result.ok) return false;
   if (encryptedSource.empty() && platform::FileSize(packed.path()) >= platform::FileSize(temporaryPath)) return false;
   if (std::rename(packed.path().c_str(), temporaryPath.c_str()) != 0) return false;
@@ -206,24 +231,34 @@ double JpegQuantisationFactorFor(int quality) {
 CompressionResult CompressPdf(const CompressionRequest& request) {
   const std::string& source = request.sourcePath;
   if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
-  std::int64_t header = PdfHeaderOffset(source);
+  const OpenSource opened(source);
+  if (opened.fd() < 0) return Failure("源文件无法读取：" + source + "：" + opened.reason());
+  const std::string sourceFile = opened.path();
+  std::int64_t header = PdfHeaderOffset(sourceFile);
   if (header < 0) return Failure("源文件不是 PDF 文件：" + source);
   // The parser checks the source where it is before anything is written, so a file that is no PDF document costs no
   // room anywhere. A source with holes (a sparse file) holds less than its size claims, and a repair would read every
   // byte that it claims (minutes for a few kilobytes that claim gigabytes), so it is taken only when it needs none.
-  const PdfFacts facts = ReadPdfFacts(source, !HasHoles(source));
+  const PdfFacts facts = ReadPdfFactsBounded(sourceFile, !HasHoles(sourceFile));
+  if (facts.tooLarge) {
+    return Failure("源文件读取时需要的内存超过了上限（" + std::to_string(kReaderAddressSpace >> 20) +
+                   " MB），可能是恶意构造的 PDF 文件，不予压缩：" + source);
+  }
   if (!facts.opened) return Failure("源文件不是可以打开的 PDF 文件：" + source + "\n" + facts.message);
   if (facts.pages == 0) return Failure("PDF 文件没有页面：" + source);
+  if (request.afterCheck) request.afterCheck();
 
   PrivateFolder folder;
   if (folder.path().empty()) return Failure("无法创建临时文件夹：" + folder.reason());
   // Ghostscript reads a source that starts with its header where it is. Only the bytes before a later header are
   // left out through a copy, which Ghostscript reads instead; it holds only the source's data, so it takes no more
   // room than the source does, and it is made only when that fits.
-  std::string reason, document = source;
+  std::string reason, document = sourceFile;
+  int documentFd = opened.fd();
   if (header > 0) {
     document = folder.path() + "/source.pdf";
-    CopyOutcome copied = CopyFileFrom(source, header, document, reason);
+    documentFd = -1;
+    CopyOutcome copied = CopyFileFrom(sourceFile, header, document, reason);
     if (copied == CopyOutcome::kNoRoom) {
       return Failure("临时文件夹 " + platform::TempFolder() + " 没有足够的空间存放源文件从 PDF 文件头开始的副本，" +
                      "请腾出空间后再试：" + source);
@@ -238,7 +273,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   PartFile part(request.outputPath);
   if (part.path().empty()) return Failure("无法写入输出文件 " + request.outputPath + "：" + part.reason());
   std::string messages;
-  bool ended = RunGhostscript(request.quality, document, part.path(), folder.path(), facts.pages, messages);
+  bool ended =
+      RunGhostscript(request.quality, document, documentFd, part.path(), folder.path(), facts.pages, messages);
   // A write that failed leaves pages undrawn, and Ghostscript may still end well; the document is not to blame.
   std::string writeErrors = WriteErrorLines(messages);
   if (!writeErrors.empty()) return WriteFailure(source, writeErrors);
@@ -264,16 +300,16 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为压缩后的文件无法保留源文件的加密和权限：" + source;
   } else {
-    copySource = platform::FileSize(part.path()) > platform::FileSize(source);
+    copySource = platform::FileSize(part.path()) > platform::FileSize(sourceFile);
   }
-  if (copySource && CopyFileFrom(source, 0, part.path(), reason) != CopyOutcome::kCopied) {
+  if (copySource && CopyFileFrom(sourceFile, 0, part.path(), reason) != CopyOutcome::kCopied) {
     return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
   }
 
   // The file is read back as a reader would before it takes the output's place: a write that failed unnoticed (a
   // full disk) must not pass for a compressed document.
   if (!FlushToDisk(part.path(), reason)) return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
-  const PdfFacts written = ReadPdfFacts(part.path());
+  const PdfFacts written = ReadPdfFactsBounded(part.path());
   if (!written.opened || written.pages != facts.pages || (written.repaired && !facts.repaired) ||
       written.encrypted != facts.encrypted) {
     return Failure("写入的输出文件不是完整的 PDF 文件，磁盘可能已满：" + request.outputPath +

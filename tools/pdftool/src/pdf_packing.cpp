@@ -9,10 +9,12 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include "pdftool/bounded_process.h"
 #include "pdftool/file_writing.h"
 #include "platform/paths.h"
 
@@ -92,6 +94,41 @@ PackingResult PackPdf(const std::string& inputPath, const std::string& outputPat
     if (fd >= 0) close(fd);
     return {false, error.what()};
   }
+}
+
+PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs) {
+  BoundedResult run = CallBounded(
+      [&] {
+        PdfFacts facts = ReadPdfFacts(path, repairs);
+        return std::to_string(facts.opened) + " " + std::to_string(facts.pages) + " " +
+               std::to_string(facts.encrypted) + " " + std::to_string(facts.repaired) + "\n" + facts.message;
+      },
+      kReaderAddressSpace);
+  PdfFacts facts;
+  int opened = 0, encrypted = 0, repaired = 0;
+  std::size_t lineEnd = run.output.find('\n');
+  if (run.exitCode == 0 && lineEnd != std::string::npos &&
+      std::sscanf(run.output.c_str(), "%d %d %d %d", &opened, &facts.pages, &encrypted, &repaired) == 4) {
+    facts = {opened != 0, run.output.substr(lineEnd + 1), facts.pages, encrypted != 0, repaired != 0};
+    return facts;
+  }
+  facts.tooLarge = run.exitCode == kOutOfMemoryExitCode;
+  facts.message = !run.started ? std::string(std::strerror(run.error))
+                               : "the reading ended with exit code " + std::to_string(run.exitCode);
+  return facts;
+}
+
+PackingResult PackPdfBounded(const std::string& inputPath, const std::string& outputPath,
+                             const std::string& encryptionSourcePath) {
+  BoundedResult run = CallBounded(
+      [&] {
+        PackingResult result = PackPdf(inputPath, outputPath, encryptionSourcePath);
+        return (result.ok ? "1" : "0") + result.message;
+      },
+      kReaderAddressSpace);
+  if (run.exitCode == 0 && !run.output.empty()) return {run.output[0] == '1', run.output.substr(1)};
+  return {false, !run.started ? std::string(std::strerror(run.error))
+                              : "the packing ended with exit code " + std::to_string(run.exitCode)};
 }
 
 }  // namespace zuvola::pdftool

@@ -92,6 +92,13 @@ void InstallSignalCleanup() {
   for (int signal : kHandledSignals) sigaction(signal, &action, nullptr);
 }
 
+void DropSignalCleanup() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signal : kHandledSignals) sigaction(signal, &standard, nullptr);
+}
+
 bool RemoveOnSignal(const std::string& path, bool folder) {
   if (path.size() >= PATH_MAX) return false;
   // The handler never sees a slot half written.

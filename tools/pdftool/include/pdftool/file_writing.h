@@ -2,6 +2,9 @@
 // without growing them.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 
@@ -15,9 +18,11 @@ enum class CopyOutcome { kCopied, kNoRoom, kFailed };
 // Writes the bytes of `from`, from the offset on, into `to`, which is created or emptied first. Only the source's
 // data is written: its holes stay holes in the copy, so the copy never takes more room than the source itself takes,
 // whatever size the source claims. kNoRoom, with the reason, when that data does not fit in the room left where `to`
-// is (nothing is then written) or a write finds no more room; kFailed with the reason when a read, another write or
-// the close fails.
-CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason);
+// is or a write finds no more room; kFailed with the reason when finding the data (`seek`, lseek unless a test puts
+// failures in its way), a read, another write or the close fails. A copy that fails leaves nothing written in `to`.
+using SeekFunction = off_t (*)(int fd, off_t offset, int whence);
+CopyOutcome CopyFileFrom(const std::string& from, std::int64_t offset, const std::string& to, std::string& reason,
+                         SeekFunction seek = lseek);
 
 // True when the file has holes, stretches that it claims but that hold no data on the disk (a sparse file).
 bool HasHoles(const std::string& path);

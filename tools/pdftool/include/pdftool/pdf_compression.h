@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zuvola::pdftool {
@@ -10,6 +11,8 @@ struct CompressionRequest {
   std::string sourcePath;  // absolute path of the PDF to compress
   std::string outputPath;  // absolute path of the file to write
   int quality = 75;        // 0 to 100: higher keeps more image detail and resolution; 0 is the lowest
+  // Called once the source has been checked, before anything reads it again; tests change the source's path there.
+  std::function<void()> afterCheck;
 };
 
 struct CompressionResult {
@@ -20,9 +23,12 @@ struct CompressionResult {
 
 // Compresses the source into the output: Ghostscript draws the document anew with its pictures resampled and
 // re-encoded, then its objects are packed into object streams. Only a file that the PDF parser opens as a PDF
-// document with pages is taken, checked where it is before anything is written. Ghostscript reads it where it is
-// when it starts with its PDF header, else a copy from its header on (holding only the source's data, and made only
-// when it fits) in a temporary folder of this run's own; its processor time is bounded. The work goes into a
+// document with pages is taken, checked where it is before anything is written. The source is opened once, and
+// every later reading goes through that open file, so what was checked is what is compressed even when its path
+// comes to name another file. Ghostscript reads it so when it starts with its PDF header, else a copy from its header
+// on (holding only the source's data, and made only when it fits) in a temporary folder of this run's own. Every
+// reader of the source, the check and Ghostscript alike, runs in a child process with bounded memory, and
+// Ghostscript's processor time is bounded too: a document that needs more memory is refused. The work goes into a
 // temporary file beside the output, which is read back and renamed onto the output only when it is a PDF document
 // with the source's pages, so a failure (a full disk among them) leaves no partial output; Ghostscript's failures to
 // write its files fail the run. An existing output that is not a regular file is never replaced. The output keeps

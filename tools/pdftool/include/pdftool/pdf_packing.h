@@ -12,11 +12,17 @@ struct PdfFacts {
   int pages = 0;
   bool encrypted = false;
   bool repaired = false;  // it could be read only after repairs (a damaged cross-reference table, for instance)
+  bool tooLarge = false;  // its reading needed more memory than a reader may take (kReaderAddressSpace)
 };
 
 // Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one. A
 // damaged file is repaired as readers repair it, by reading it whole for its objects, unless repairs is false.
 PdfFacts ReadPdfFacts(const std::string& path, bool repairs = true);
+
+// ReadPdfFacts in a child process whose address space is bounded (bounded_process.h): the parser unpacks a
+// document's object streams in memory, and a small file built to unpack to gigabytes is refused as too large instead
+// of taking the machine's memory. Any other end of the child leaves the file not opened.
+PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs = true);
 
 struct PackingResult {
   bool ok = false;
@@ -32,5 +38,10 @@ struct PackingResult {
 // is reported as not packed.
 PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
                       const std::string& encryptionSourcePath = {});
+
+// PackPdf in a child process whose address space is bounded, as ReadPdfFactsBounded: the file whose encryption is
+// copied is the source itself.
+PackingResult PackPdfBounded(const std::string& inputPath, const std::string& outputPath,
+                             const std::string& encryptionSourcePath = {});
 
 }  // namespace zuvola::pdftool

@@ -12,6 +12,10 @@ namespace zuvola::pdftool {
 // files and folders, and then ends the program by the same signal, as it would have ended without the handler.
 void InstallSignalCleanup();
 
+// In a child that is a copy of this program, not a program started anew: the handled signals end it as they end a
+// program without the handler, so that it never removes the files of the program that it was copied from.
+void DropSignalCleanup();
+
 // Records a file to remove, or a folder to empty and remove (only the files directly in it), should a signal end
 // the program. A few paths at a time fit; false when there is no room left or the path is too long.
 bool RemoveOnSignal(const std::string& path, bool folder = false);
