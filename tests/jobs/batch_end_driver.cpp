@@ -57,12 +57,14 @@ void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch
   Report("items", std::to_string(video ? VideoTaskList.Count() : ImageTaskList.Count()));
 
   XAuto_Click(XAuto_FindElement(main, kStartButton));
-  // A few pictures are done when the findings go out, and the converter of the next one runs.
-  const int runningFrom = video ? 1 : 4;
+  // When the findings go out, ffmpeg is well into its work (it has reported progress: a program only just started
+  // could still be ended by its first write to a pipe that nobody reads any more), or a few pictures are done and
+  // the converter of the next one runs.
   std::vector<int> converters;
   WaitFor([&] {
     converters = RunningConverterIds();
-    return !converters.empty() && PageState.currentIndex.load() >= runningFrom;
+    bool farEnough = video ? VideoTaskList.ItemAt(1)->common.progress > 0 : PageState.currentIndex.load() >= 4;
+    return !converters.empty() && farEnough;
   }, 60000);
   Report("converter", std::to_string(converters.empty() ? 0 : converters.front()));
   driver::Finish();
