@@ -39,7 +39,6 @@ int DecodeWaitStatus(int status) {
   return -1;
 }
 
-
 // Starts the child with posix_spawn. outputFd, when not -1, becomes its standard output and standard error. Returns 0
 // with pid set, or the errno of a start that failed; glibc's posix_spawn reports a failed exec as its result, so a
 // start that fails leaves no child behind.

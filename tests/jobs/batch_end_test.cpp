@@ -37,7 +37,7 @@ class BatchEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Long enough that its ffmpeg still runs when the program is ended.
-    ASSERT_TRUE(MakeClip(made_ / "long clip.mp4", 120, "320x240"));
+    ASSERT_TRUE(MakeClip(made_ / "long clip.mp4", 120, "160x120"));
     ASSERT_TRUE(MakePicture(made_ / "cover.png", "1200x900"));
   }
 

@@ -58,7 +58,7 @@ ConverterLine PrepareItem(PdfItem& item, const BuilderControls& controls, BatchO
 // folder, paths and line are set. Returns the line for the job, as PrepareItem does.
 template <typename Item>
 ConverterLine PrepareForBatch(Item& item, const BuilderControls& controls, const Item* options,
-                            BatchOutputNames& batchNames) {
+                              BatchOutputNames& batchNames) {
   if (item.common.checkedFlag == 1 && options != nullptr) TakeOverSettings(item.settings, options->settings);
   StartAfresh(item.common);
   return PrepareItem(item, controls, batchNames);
