@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "common/message_pump.h"
 #include "common/shell_globals.h"
@@ -14,6 +15,7 @@ std::string ProgramVersion;
 
 int ProgramEntry() {
   // The platform's own start-up (the runtime, the locale of program text) has already run before main.
+  EndProgramOnSignals();
   AllocateGlobals();
   std::atexit(FreeGlobals);
   EnsureUiKitLibraryFile();

@@ -69,18 +69,25 @@ void UpdateRow(const WorkerMembers<Item>& members, const BatchJob& job) {
 // The video job whose ffmpeg the calling worker thread is running; OnVideoProgress runs on that thread.
 thread_local const BatchJob* currentVideoJob = nullptr;
 
+// The file that the job's converter writes, made as the job starts, so that only a running job ever holds one: a new
+// temporary file beside the output, or the output itself for the PDF tool, which writes through a temporary file of
+// its own. "" when no file can be made there, and then the converter could not write the output either.
+std::string FileToWrite(const BatchJob& job) {
+  return job.line.writesTemporary ? MakeTemporaryOutput(job.files.outputPath) : job.files.outputPath;
+}
+
 // Puts the temporary file that the job's converter wrote in the output's place when the job ended well, and
-// removes it otherwise; true when the output is in place. A converter that writes the output itself has nothing to
-// put in place.
-bool PutResultInPlace(const BatchJob& job, bool endedWell) {
-  if (job.writtenPath == job.files.outputPath) return endedWell;
-  return FinishTemporaryOutput(job.writtenPath, job.files.outputPath, endedWell);
+// removes it otherwise, so that it goes with the job whatever its end; true when the output is in place. A converter
+// that writes the output itself has nothing to put in place.
+bool PutResultInPlace(const BatchJob& job, const std::string& written, bool endedWell) {
+  if (!job.line.writesTemporary) return endedWell;
+  return FinishTemporaryOutput(written, job.files.outputPath, endedWell);
 }
 
 // True when the converter ended well: it exited with 0 and the file it wrote is not empty (the temporary file was
 // made empty, so an untouched one is not a result).
-bool ConverterEndedWell(int exitCode, const BatchJob& job) {
-  return exitCode == 0 && platform::FileSize(job.writtenPath) > 0;
+bool ConverterEndedWell(int exitCode, const std::string& written) {
+  return exitCode == 0 && platform::FileSize(written) > 0;
 }
 
 // A job whose converter has no file to write fails without running it.
@@ -94,14 +101,15 @@ void FailJobWithNothingToRun(const WorkerMembers<Item>& members, const BatchJob&
 // Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
 template <typename Item>
 void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& job) {
-  if (job.writtenPath.empty()) return FailJobWithNothingToRun(members, job);
+  std::string written = FileToWrite(job);
+  if (written.empty()) return FailJobWithNothingToRun(members, job);
   TaskList<Item>& list = members.family().list;
   ChangeJobItem(list, job, [](TaskCommon& common) { common.progress = 10; });
   if (members.rowShowsTenWhileRunning) UpdateRow(members, job);
   PageState.currentIndex = job.position;
   FileStamp outputBefore = StampOfFile(job.files.outputPath);
-  int exitCode = RunToolWithPipe(tool, job.position, job.toolArguments);
-  PutResultInPlace(job, ConverterEndedWell(exitCode, job));
+  int exitCode = RunToolWithPipe(tool, job.position, LineWriting(job.line, written));
+  PutResultInPlace(job, written, ConverterEndedWell(exitCode, written));
   bool wrote = false;
   ChangeJobItem(list, job, [&](TaskCommon& common) { wrote = TakeInFileJobEnd(common, job.files, outputBefore); });
   if (wrote) RecordWrittenOutput(job.files.outputPath);
@@ -112,14 +120,15 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
 // has also exited with 0 after writing its file, and the file is in the output's place, as the figures are measured
 // there. A started ffmpeg that ends otherwise fails the job.
 void RunVideoJob(const std::string& tool, const BatchJob& job) {
-  if (job.writtenPath.empty()) return FailJobWithNothingToRun(kVideoWorker, job);
+  std::string written = FileToWrite(job);
+  if (written.empty()) return FailJobWithNothingToRun(kVideoWorker, job);
   PageState.currentIndex = job.position;
   currentVideoJob = &job;
   bool reported = false;
   std::optional<std::pair<std::string, std::string>> endCue;  // the end cue's time and duration
   int processId = 0;
   int exitCode = RunToolWithPipe(
-      tool, job.position, job.toolArguments,
+      tool, job.position, LineWriting(job.line, written),
       [&](int itemIndex, const std::string& status, const std::string& time, const std::string& duration) {
         reported = true;
         if (status == kEndCueStatus) {
@@ -129,7 +138,7 @@ void RunVideoJob(const std::string& tool, const BatchJob& job) {
         OnVideoProgress(itemIndex, status, time, duration);
       },
       &processId);
-  if (PutResultInPlace(job, endCue && ConverterEndedWell(exitCode, job))) {
+  if (PutResultInPlace(job, written, endCue && ConverterEndedWell(exitCode, written))) {
     RecordWrittenOutput(job.files.outputPath);
     OnVideoProgress(job.position, std::string(kEndCueStatus), endCue->first, endCue->second);
   } else if (processId == 0) {
@@ -177,7 +186,7 @@ void OnVideoProgress(int itemIndex, const std::string& status, const std::string
   } else {
     std::optional<VideoItem> item = VideoTaskList.ItemAt(itemIndex);
     if (!item) return;
-    job = JobOf(itemIndex, *item, item->settings.outputPath);
+    job = JobOf(itemIndex, *item, ConverterLine{});
   }
   bool changed = false;
   ChangeJobItem(VideoTaskList, job, [&](TaskCommon& common) {

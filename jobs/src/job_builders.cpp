@@ -40,8 +40,8 @@ void BuildCommandLines(const ListFamily<Item>& family, void (*worker)(const std:
   for (int position = 1; position <= count; ++position) {
     BuilderControls controls = ReadBuilderControls();
     family.list.UpdateAt(position, [&](Item& item) {
-      std::string writtenPath = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr, batchNames);
-      jobs.push_back(JobOf(position, item, writtenPath));
+      ConverterLine line = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr, batchNames);
+      jobs.push_back(JobOf(position, item, line));
     });
   }
   StartBatchWorker(worker, std::move(jobs));

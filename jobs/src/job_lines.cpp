@@ -74,11 +74,11 @@ std::string TakeOutputPath(const std::string& outputPath, BatchOutputNames& batc
   return path;
 }
 
-// An item whose converter would have no file to write: its line stays empty, and the worker fails its job.
+// Writes the item's line, which names its output, and gives the job's line back.
 template <typename Item>
-std::string NothingToRun(Item& item) {
-  item.toolArguments.clear();
-  return {};
+ConverterLine SetItemLine(Item& item, ConverterLine line) {
+  item.toolArguments = LineWriting(line, item.settings.outputPath);
+  return line;
 }
 
 // True when the output's format holds one picture, so that ImageMagick would write a picture of several frames (an
@@ -125,7 +125,11 @@ void TakeOverSettings(PdfSettings& settings, const PdfSettings& options) {
   settings.quality = options.quality;
 }
 
-std::string PrepareItem(VideoItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
+std::string LineWriting(const ConverterLine& line, const std::string& writtenPath) {
+  return line.beforeOutput + QuoteConverterPath(line.converter, writtenPath, PathRole::Output) + line.afterOutput;
+}
+
+ConverterLine PrepareItem(VideoItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   VideoSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   if (!controls.customSize.width.empty() && !controls.customSize.height.empty()) {
@@ -136,18 +140,18 @@ std::string PrepareItem(VideoItem& item, const BuilderControls& controls, BatchO
   settings.outputPath = TakeOutputPath(settings.outputFolder + name + suffix, batchNames);
   // ffmpeg writes a temporary file of the output's extension, from which it takes the container; the worker puts it
   // in the output's place once it has ended well, and the results are measured from there.
-  std::string written = MakeTemporaryOutput(settings.outputPath);
-  if (written.empty()) return NothingToRun(item);
-  item.toolArguments = " -y -i " +
-                       QuoteConverterPath(Converter::Ffmpeg, AbsolutePath(settings.sourcePath), PathRole::Input) +
-                       OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
-                       " -b:v " + VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
-                       OptionalOption("-ar", settings.sampleRate) + " " +
-                       QuoteConverterPath(Converter::Ffmpeg, written, PathRole::Output);
-  return written;
+  ConverterLine line;
+  line.converter = Converter::Ffmpeg;
+  line.writesTemporary = true;
+  line.beforeOutput = " -y -i " +
+                      QuoteConverterPath(Converter::Ffmpeg, AbsolutePath(settings.sourcePath), PathRole::Input) +
+                      OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
+                      " -b:v " + VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
+                      OptionalOption("-ar", settings.sampleRate) + " ";
+  return SetItemLine(item, line);
 }
 
-std::string PrepareItem(ImageItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
+ConverterLine PrepareItem(ImageItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   ImageSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   std::string suffix = settings.format == "JPG"   ? "_new.jpg"
@@ -156,28 +160,30 @@ std::string PrepareItem(ImageItem& item, const BuilderControls& controls, BatchO
   settings.outputPath =
       TakeOutputPath(settings.outputFolder + FileNameFromPath(settings.sourcePath) + suffix, batchNames);
   // ImageMagick, too, takes the format from the temporary file's extension, which is the output's.
-  std::string written = MakeTemporaryOutput(settings.outputPath);
-  if (written.empty()) return NothingToRun(item);
-  item.toolArguments = "convert -resize " + OptionValue(settings.resolution.width + "x" + settings.resolution.height) +
-                       " -strip -quality " + std::to_string(settings.quality) + "% " +
-                       QuoteConverterPath(Converter::Magick, AbsolutePath(settings.sourcePath), PathRole::Input) +
-                       (HoldsOneFrame(settings.outputPath) ? " -delete 1--1 " : " ") +
-                       QuoteConverterPath(Converter::Magick, written, PathRole::Output);
-  return written;
+  ConverterLine line;
+  line.converter = Converter::Magick;
+  line.writesTemporary = true;
+  line.beforeOutput = "convert -resize " + OptionValue(settings.resolution.width + "x" + settings.resolution.height) +
+                      " -strip -quality " + std::to_string(settings.quality) + "% " +
+                      QuoteConverterPath(Converter::Magick, AbsolutePath(settings.sourcePath), PathRole::Input) +
+                      (HoldsOneFrame(settings.outputPath) ? " -delete 1--1 " : " ");
+  return SetItemLine(item, line);
 }
 
-std::string PrepareItem(PdfItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
+ConverterLine PrepareItem(PdfItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   PdfSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
   settings.outputPath = TakeOutputPath(
       settings.outputFolder + FileNameFromPath(settings.sourcePath) + "_new" + FileExtensionOf(item.common.displayName),
       batchNames);
   // PdfTool writes through a temporary name of its own and puts its result in place itself.
-  item.toolArguments = " 0 " +
-                       QuoteConverterPath(Converter::PdfTool, AbsolutePath(settings.sourcePath), PathRole::Input) +
-                       " \"\" \"\" " + QuoteConverterPath(Converter::PdfTool, settings.outputPath, PathRole::Output) +
-                       " " + std::to_string(settings.quality) + " 0";
-  return settings.outputPath;
+  ConverterLine line;
+  line.converter = Converter::PdfTool;
+  line.beforeOutput = " 0 " +
+                      QuoteConverterPath(Converter::PdfTool, AbsolutePath(settings.sourcePath), PathRole::Input) +
+                      " \"\" \"\" ";
+  line.afterOutput = " " + std::to_string(settings.quality) + " 0";
+  return SetItemLine(item, line);
 }
 
 }  // namespace zuvola

@@ -23,6 +23,7 @@ struct OutputRecords {
   std::mutex lock;
   std::map<std::string, FileStamp> written;  // the outputs this run wrote, as they were when written
   std::set<std::string> unfinished;          // the temporary files made and not yet finished
+  bool closed = false;                       // the program is closing: no temporary file is made any more
 };
 
 OutputRecords& Records() {
@@ -85,12 +86,15 @@ void RecordWrittenOutput(const std::string& path) {
 }
 
 std::string MakeTemporaryOutput(const std::string& outputPath) {
+  OutputRecords& records = Records();
+  // The file is made under the lock, so that it is either refused or recorded before the program's close removes
+  // the unfinished ones.
+  std::lock_guard<std::mutex> guard(records.lock);
+  if (records.closed) return {};
   std::string path;
   int fd = platform::CreateTemporaryFileBeside(outputPath, kTemporaryPrefix, FileExtensionOf(outputPath), 0666, path);
   if (fd < 0) return {};
   close(fd);
-  OutputRecords& records = Records();
-  std::lock_guard<std::mutex> guard(records.lock);
   records.unfinished.insert(path);
   return path;
 }
@@ -105,9 +109,10 @@ bool FinishTemporaryOutput(const std::string& temporaryPath, const std::string& 
   return false;
 }
 
-void RemoveUnfinishedOutputs() {
+void RemoveUnfinishedOutputs(bool forGood) {
   OutputRecords& records = Records();
   std::lock_guard<std::mutex> guard(records.lock);
+  if (forGood) records.closed = true;
   for (const std::string& path : records.unfinished) RemoveTemporaryFiles(path);
   records.unfinished.clear();
 }

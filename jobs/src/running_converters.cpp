@@ -26,6 +26,13 @@ std::map<int, std::string>& RunningConverters() {
   return converters;
 }
 
+// Set under the record's lock when the program closes: no converter is started after that.
+bool closing = false;
+
+// True for the converters that end with the program (ffmpeg and ImageMagick). The PDF tool is left to finish the
+// file it is writing, which it puts in place only once it is whole.
+bool EndsWithProgram(const std::string& executable) { return FileNameFromPath(executable, true) != "PdfTool"; }
+
 }  // namespace
 
 namespace detail {
@@ -39,7 +46,11 @@ platform::StartedProcess StartConverterProcess(const std::string& executable, st
   start.captureOutput = true;
   // The converter is given no standard input: it has nothing to read, and it must not take the user's terminal.
   start.noInput = true;
+  // Should the program end in any other way than its close (killed, crashed), the system ends the converter with it,
+  // so that it does not run on for nobody. The runner's thread, which starts it, waits for it to end.
+  start.endsWithParent = EndsWithProgram(executable);
   std::lock_guard<std::mutex> guard(RecordLock());
+  if (closing) return {};
   platform::StartedProcess started = platform::StartProcess(start);
   if (started.processId != 0) RunningConverters().emplace(started.processId, executable);
   return started;
@@ -67,15 +78,15 @@ std::vector<int> RunningConverterIds() {
   return ids;
 }
 
-void EndRunningConverters() {
+void EndRunningConverters(bool forGood) {
   {
     // The lock is held while the signals go out and the ends are awaited: a recorded id is not reaped before it is
     // dropped from the record, so every id used here still belongs to the converter that was started under it.
     std::lock_guard<std::mutex> guard(RecordLock());
+    if (forGood) closing = true;
     std::vector<int> ended;
     for (const auto& [processId, executable] : RunningConverters()) {
-      // The PDF tool is left to finish the file it is writing.
-      if (FileNameFromPath(executable, true) == "PdfTool") continue;
+      if (!EndsWithProgram(executable)) continue;
       if (platform::EndProcess(processId)) ended.push_back(processId);
     }
     // A converter writes nothing more once it has ended, so the files it was writing can then be removed for good.
@@ -86,7 +97,7 @@ void EndRunningConverters() {
     }
   }
   // The program ends right after this, before its workers could remove what their ended converters had written.
-  RemoveUnfinishedOutputs();
+  RemoveUnfinishedOutputs(forGood);
 }
 
 }  // namespace zuvola

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,22 +39,16 @@ int DecodeWaitStatus(int status) {
   return -1;
 }
 
-}  // namespace
-
-StartedProcess StartProcess(const ProcessStart& start) {
-  StartedProcess result;
-  int pipeFds[2] = {-1, -1};
-  if (start.captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0) {
-    result.error = errno;
-    return result;
-  }
-
+// Starts the child with posix_spawn. outputFd, when not -1, becomes its standard output and standard error. Returns 0
+// with pid set, or the errno of a start that failed; glibc's posix_spawn reports a failed exec as its result, so a
+// start that fails leaves no child behind.
+int SpawnChild(const ProcessStart& start, char* const* argv, int outputFd, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (start.captureOutput) {
+  if (outputFd >= 0) {
     // dup2 clears close-on-exec on the targets, so only these two descriptors of the pipe reach the child.
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
   }
   if (start.noInput) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!start.workingFolder.empty()) {
@@ -71,6 +66,94 @@ StartedProcess StartProcess(const ProcessStart& start) {
   posix_spawnattr_setsigmask(&attributes, &empty);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  int error = posix_spawn(&pid, start.executable.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+// What follows runs in a child between fork and exec, where another thread of the parent may have held any lock at
+// the fork: only calls that are safe in a signal handler are made there, and nothing is allocated.
+
+// Sends the child's errno to the parent through the error pipe and ends the child.
+[[noreturn]] void FailChild(int errorFd) {
+  int error = errno;
+  while (write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+// Puts fd in the place of target without close-on-exec; a descriptor that already is target only loses the flag.
+bool PutDescriptor(int fd, int target) {
+  if (fd == target) return fcntl(fd, F_SETFD, 0) == 0;
+  return dup2(fd, target) == target;
+}
+
+// Starts a child that ends with this process: posix_spawn has no way to set the parent-death signal, which the child
+// must set in itself before it runs the program, so the child is made by fork and exec. Returns as SpawnChild does;
+// a child that could not run the program reports its errno through a pipe that the exec closes, and is reaped.
+int StartTiedChild(const ProcessStart& start, char* const* argv, int outputFd, pid_t& pid) {
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
+  // Every signal stays blocked in the child until its handlers are back at their defaults: one that came earlier
+  // would run this program's handler in the child.
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    close(errorPipe[0]);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) sigaction(number, &defaults, nullptr);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailChild(errorPipe[1]);
+    // The parent may have ended before the signal was set, and then the child has been given to another process.
+    if (getppid() != parent) _exit(127);
+    if (outputFd >= 0 && (!PutDescriptor(outputFd, STDOUT_FILENO) || !PutDescriptor(outputFd, STDERR_FILENO))) {
+      FailChild(errorPipe[1]);
+    }
+    if (start.noInput) {
+      int input = open("/dev/null", O_RDONLY);
+      if (input < 0 || !PutDescriptor(input, STDIN_FILENO)) FailChild(errorPipe[1]);
+      if (input != STDIN_FILENO) close(input);
+    }
+    if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0) FailChild(errorPipe[1]);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(start.executable.c_str(), argv, environ);
+    FailChild(errorPipe[1]);
+  }
+  int forkError = pid < 0 ? errno : 0;
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  close(errorPipe[1]);
+  if (forkError != 0) {
+    close(errorPipe[0]);
+    return forkError;
+  }
+  int childError = 0;
+  ssize_t got = 0;
+  while ((got = read(errorPipe[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+  }
+  close(errorPipe[0]);
+  if (got != static_cast<ssize_t>(sizeof childError)) return 0;  // the exec closed the pipe: the program runs
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return childError != 0 ? childError : ECHILD;
+}
+
+}  // namespace
+
+StartedProcess StartProcess(const ProcessStart& start) {
+  StartedProcess result;
+  int pipeFds[2] = {-1, -1};
+  if (start.captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.error = errno;
+    return result;
+  }
+
   std::vector<char*> argv;
   argv.reserve(start.arguments.size() + 2);
   std::string program = start.executable;
@@ -79,10 +162,8 @@ StartedProcess StartProcess(const ProcessStart& start) {
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  // glibc's posix_spawn reports a failed exec as its result, so a start that fails leaves no child behind.
-  int error = posix_spawn(&pid, start.executable.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int error = start.endsWithParent ? StartTiedChild(start, argv.data(), pipeFds[1], pid)
+                                   : SpawnChild(start, argv.data(), pipeFds[1], pid);
 
   if (start.captureOutput) close(pipeFds[1]);
   if (error != 0) {

@@ -1,6 +1,7 @@
 #include "shell_harness.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,7 +54,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extra, bool waitForEnd,
-                            int timeoutSeconds) {
+                            int timeoutSeconds, int signalAtDone) {
   platform::ProcessStart start;
   start.executable = folder_ + "/" + driver_;
   start.arguments = {start.executable, scenario, extra};
@@ -79,6 +80,10 @@ ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extr
     pending.append(buffer, static_cast<std::size_t>(got));
     for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
       ParseLine(pending.substr(0, end), run);
+      if (run.finished && signalAtDone != 0) {
+        kill(started.processId, signalAtDone);
+        signalAtDone = 0;
+      }
     }
   }
   close(started.outputFd);

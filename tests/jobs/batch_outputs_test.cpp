@@ -140,6 +140,42 @@ TEST_F(BatchOutputsTest, ASourceWhoseOutputNameIsLegalCompressesOnEveryPageHowev
   EXPECT_EQ(NamesIn(scratch.path()).size(), 6u);
 }
 
+// Each job makes the temporary output its converter writes only as it starts, and removes it as it ends, whatever
+// its end: at no time does the batch hold more of them than it runs jobs (one), and its failed jobs leave none.
+TEST_F(BatchOutputsTest, OnlyTheRunningJobHoldsATemporaryOutputAndFailedJobsLeaveNone) {
+  constexpr int kPictures = 30;
+  StandInConverters converters;
+  converters.SetMode("count");
+  std::vector<ImageItem> items;
+  std::set<std::string> expectedNames;
+  for (int i = 1; i <= kPictures; ++i) {
+    std::string name = "p" + std::to_string(i);
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / (name + ".png"), std::string(4096, 's')));
+    items.push_back(NewItem(scratch / (name + ".png"), NewImageItem));
+    expectedNames.insert(name + ".png");
+    if (i % 3 != 0) expectedNames.insert(name + "_new.jpg");  // every third converter fails
+  }
+  ChoosePage(2);
+  AppendItems(ImageFamily(), items);
+  auto temporaryOutputs = [&] {
+    std::set<std::string> names = NamesIn(scratch.path());
+    return std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".zv-"); });
+  };
+
+  PressStart();
+  long most = 0;
+  while (RunningBatchWorkers() > 0) most = std::max(most, static_cast<long>(temporaryOutputs()));
+  WaitForBatchEnd();
+
+  std::string eachFoundOne;
+  for (int i = 0; i < kPictures; ++i) eachFoundOne += "1\n";
+  EXPECT_EQ(converters.TemporaryOutputCounts(), eachFoundOne);
+  EXPECT_LE(most, 1);
+  EXPECT_EQ(NamesIn(scratch.path()), expectedNames);
+  ExpectRow(ImageFamily(), 3, "0", "压缩失败", "未知", "未知");
+  EXPECT_EQ(Contents(scratch / "p4_new.jpg"), "a new result");
+}
+
 // A picture of three frames, as ImageMagick makes it.
 bool MakeAnimation(const std::string& path) {
   return RunProgram(ConverterPath(Converter::Magick),

@@ -65,8 +65,10 @@ inline std::string Contents(const std::string& path) {
 
 // Stand-ins for ffmpeg and ImageMagick, found first on PATH while the object lives. In the modes "good", "fail" and
 // "hang" each writes into the file that its line names last, then "good" ends well (with ffmpeg's end cue), "fail"
-// ends with 1, and "hang" runs until it is ended from outside. SetSteps instead has the scripted tool run the
-// steps given, with the file that the line names last as its last argument (for its step "writelast:").
+// ends with 1, and "hang" runs until it is ended from outside. "count" first notes how many hidden temporary outputs
+// (".zv-*") lie beside that file as it starts (TemporaryOutputCounts), then fails every third run as "fail" does
+// and ends the others as "good" does. SetSteps instead has the scripted tool run the steps given, with the file
+// that the line names last as its last argument (for its step "writelast:").
 class StandInConverters {
  public:
   StandInConverters() : savedPath_(std::getenv("PATH")) {
@@ -74,6 +76,9 @@ class StandInConverters {
         "#!/bin/sh\nfor last; do :; done\nread mode < '" + tools_ / "mode" + "'\ncase \"$mode\" in\n"
         "good) printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
         "fail) printf half > \"$last\"; exit 1;;\n"
+        "count) PATH=/usr/bin:/bin; ls -A \"${last%/*}\" | grep -c '^\\.zv-' >> '" + tools_ / "counts" + "'\n"
+        "  if [ $(($(wc -l < '" + tools_ / "counts" + "') % 3)) = 0 ]; then printf half > \"$last\"; exit 1; fi\n"
+        "  printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
         "hang) printf half > \"$last\"; : > '" + tools_ / "written" + "'; printf 'time=00:00:01.00 \\r'; "
         "exec /bin/sleep 120;;\n"
         "steps) set --; { read mode; while IFS= read -r step; do set -- \"$@\" \"$step\"; done; } < '" + tools_ / "mode" +
@@ -93,6 +98,8 @@ class StandInConverters {
     for (const std::string& step : steps) mode += "\n" + step;
     SetMode(mode + "\n");
   }
+  // What the converters in the mode "count" found as they started, one line each.
+  std::string TemporaryOutputCounts() const { return Contents(tools_ / "counts"); }
   // True once a converter in the mode "hang" has written its file.
   bool HasWritten() const { return platform::PathExists(tools_ / "written"); }
 

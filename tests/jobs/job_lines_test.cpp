@@ -56,8 +56,7 @@ struct LineCase {
   Arguments arguments;
 };
 
-// A folder of the test's own that stands for the file system's root: the video and image builders make their
-// converter's temporary file beside the output, so the cases' folders are made below it.
+// A folder of the test's own that stands for the file system's root.
 const std::string& Root() {
   static testing::ScratchFolder root;
   return root.path();
@@ -69,41 +68,24 @@ std::string CurrentFolder() {
   return std::string(getcwd(folder, sizeof folder)) + "/";
 }
 
-// Prepares the item as the first of a batch and checks the file its converter writes: the output itself for PDF;
-// for video and image a new empty file beside the output, ".zv-", 8 hexadecimal digits and the output's extension,
-// which is removed again. Returns the line's arguments with that file shown as the output it stands for.
+// Prepares the item as the first of a batch and checks the line of its job: for PDF it is the item's line, which
+// names the output; for video and image the same line with the temporary file that the job makes when it starts in
+// the output's place. Returns the item's line's arguments.
 template <typename Item>
 Arguments Prepare(Item& item, const BuilderControls& controls, const Item* options, const std::string& what) {
-  constexpr bool kPdf = std::is_same_v<Item, PdfItem>;
-  if constexpr (!kPdf) {
-    for (const std::string& folder : {FolderOfPath(item.settings.sourcePath), controls.outputFolderText,
-                                      item.settings.outputFolder}) {
-      if (!folder.empty()) {
-        EXPECT_TRUE(platform::CreateFolders(folder)) << folder;
-      }
-    }
-  }
   BatchOutputNames batchNames;
-  std::string written = PrepareForBatch(item, controls, options, batchNames);
+  ConverterLine line = PrepareForBatch(item, controls, options, batchNames);
   const std::string& output = item.settings.outputPath;
   EXPECT_EQ(batchNames, BatchOutputNames{output}) << what;
   Arguments arguments = platform::SplitCommandLine(item.toolArguments);
-  if constexpr (kPdf) {
-    EXPECT_EQ(written, output) << what;
-    return arguments;
-  }
-  std::string name = FileNameFromPath(written, true);
-  std::string extension = FileExtensionOf(output);
-  EXPECT_EQ(FolderOfPath(written), FolderOfPath(output)) << what;
-  EXPECT_TRUE(name.size() == 12 + extension.size() && name.starts_with(".zv-") && name.ends_with(extension) &&
-              name.substr(4, 8).find_first_not_of("0123456789abcdef") == std::string::npos)
-      << what << ": " << written;
-  EXPECT_EQ(platform::FileSize(written), 0) << what;
-  EXPECT_FALSE(FinishTemporaryOutput(written, output, false));
-  EXPECT_FALSE(platform::PathExists(written)) << what;
-  if (!arguments.empty() && arguments.back() == written) arguments.back() = output;
-  if (!arguments.empty() && arguments.back() == ReplaceAll(written, "%", "%%")) {
-    arguments.back() = ReplaceAll(output, "%", "%%");
+  EXPECT_EQ(LineWriting(line, output), item.toolArguments) << what;
+  constexpr bool kPdf = std::is_same_v<Item, PdfItem>;
+  EXPECT_EQ(line.writesTemporary, !kPdf) << what;
+  if (line.writesTemporary && !arguments.empty()) {
+    const std::string temporary = FolderOfPath(output) + ".zv-01234567" + FileExtensionOf(output);
+    Arguments withTemporary = arguments;
+    withTemporary.back() = std::is_same_v<Item, ImageItem> ? ReplaceAll(temporary, "%", "%%") : temporary;
+    EXPECT_EQ(platform::SplitCommandLine(LineWriting(line, temporary)), withTemporary) << what;
   }
   return arguments;
 }
@@ -229,20 +211,6 @@ TEST(PrepareItem, ImageLines) {
        {"convert", "-resize", "1 -write /tmp/xx2", "-strip", "-quality", "75%", Root() + "/p/c.PNG", "-delete", "1--1",
         Root() + "/p/c_new.jpg"}},
   });
-}
-
-TEST(PrepareItem, AnOutputWhereNoFileCanBeMadeLeavesNothingToRun) {
-  // A folder below a plain file can never be written, whoever runs the test.
-  ASSERT_TRUE(platform::WriteWholeFile(Root() + "/plain", "a file"));
-  BatchOutputNames batchNames;
-  VideoItem video = Video(Root() + "/a.avi", "a.avi");
-  video.toolArguments = "an earlier batch's line";
-  EXPECT_EQ(PrepareItem(video, Folder(Root() + "/plain/out"), batchNames), "");
-  EXPECT_EQ(video.settings.outputPath, Root() + "/plain/out/a_new.mp4");
-  EXPECT_EQ(video.toolArguments, "");
-  ImageItem image = Image(Root() + "/b.png", "b.png");
-  EXPECT_EQ(PrepareItem(image, Folder(Root() + "/plain/out"), batchNames), "");
-  EXPECT_EQ(image.toolArguments, "");
 }
 
 TEST(PrepareItem, PdfLines) {

@@ -69,8 +69,9 @@ TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
     ASSERT_TRUE(platform::WriteWholeFile(scratch / name, "the user's own"));
   }
   const BuilderControls sameFolder{true, "", {}};
-  // The last argument of each line: the output for PDF, a temporary file beside it for video and image.
-  auto lastArgument = [](const std::string& line) { return platform::SplitCommandLine(line).back(); };
+  // The output as the file that the item's line names. The job's converter writes in its place a temporary file,
+  // made only when the job starts, for video and image, and the output itself for PDF.
+  auto writes = [](const std::string& line, int position) { return platform::SplitCommandLine(line).at(position); };
 
   // One source twice in one batch, and a source of another type with the same name: each item of the batch takes
   // a name of its own.
@@ -80,10 +81,10 @@ TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
     video.common.displayName = source;
     video.settings = {scratch / source, "", "", "体积优先", "MP4格式", {"720", "480"},
                       "自动", {}, "自动", "自动", "自动", "自动"};
-    std::string written = PrepareItem(video, sameFolder, batchNames);
-    ExpectTemporaryFileOf(written, video.settings.outputPath);
-    EXPECT_EQ(lastArgument(video.toolArguments), written);
-    EXPECT_FALSE(FinishTemporaryOutput(written, video.settings.outputPath, false));
+    ConverterLine line = PrepareItem(video, sameFolder, batchNames);
+    EXPECT_TRUE(line.writesTemporary);
+    EXPECT_EQ(writes(video.toolArguments, 8), video.settings.outputPath);
+    EXPECT_EQ(writes(LineWriting(line, scratch / ".zv-0.mp4"), 8), scratch / ".zv-0.mp4");
   }
   EXPECT_EQ(batchNames, (BatchOutputNames{scratch / "x_new (2).mp4", scratch / "x_new (3).mp4",
                                           scratch / "x_new (4).mp4"}));
@@ -92,18 +93,20 @@ TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
   ImageItem image;
   image.common.displayName = "x.png";
   image.settings = {scratch / "x.png", "", "", "普通压缩", "JPG", {"720", "480"}, 75};
-  std::string written = PrepareItem(image, sameFolder, batchNames);
+  ConverterLine imageLine = PrepareItem(image, sameFolder, batchNames);
   EXPECT_EQ(image.settings.outputPath, scratch / "x_new (2).jpg");
-  ExpectTemporaryFileOf(written, image.settings.outputPath);
-  EXPECT_EQ(lastArgument(image.toolArguments), written);
-  EXPECT_FALSE(FinishTemporaryOutput(written, image.settings.outputPath, false));
+  EXPECT_TRUE(imageLine.writesTemporary);
+  EXPECT_EQ(writes(image.toolArguments, 9), image.settings.outputPath);
 
   PdfItem pdf;
   pdf.common.displayName = "x.pdf";
   pdf.settings = {scratch / "x.pdf", "", "", "普通压缩", 75};
-  EXPECT_EQ(PrepareItem(pdf, sameFolder, batchNames), scratch / "x_new (2).pdf");
+  ConverterLine pdfLine = PrepareItem(pdf, sameFolder, batchNames);
+  EXPECT_FALSE(pdfLine.writesTemporary);
   EXPECT_EQ(pdf.settings.outputPath, scratch / "x_new (2).pdf");
-  EXPECT_EQ(platform::SplitCommandLine(pdf.toolArguments).at(5), scratch / "x_new (2).pdf");
+  EXPECT_EQ(writes(pdf.toolArguments, 5), scratch / "x_new (2).pdf");
+  EXPECT_EQ(LineWriting(pdfLine, pdf.settings.outputPath), pdf.toolArguments);
+  // Preparing a batch makes no file.
   EXPECT_EQ(NamesIn(scratch), (std::set<std::string>{"x_new.mp4", "x_new.jpg", "x_new.pdf"}));
 }
 

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
+#include "jobs/job_outputs.h"
 #include "jobs/tool_runner.h"
 #include "jobs_test_support.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 
 namespace zuvola::testing {
 namespace {
@@ -223,6 +226,23 @@ TEST(EndRunningConverters, EndsAToolThatClosedItsOutputAndRunsOn) {
   if (running.empty()) platform::EndProcess(tool);  // lets the run return when the record lost the tool
   runner.join();
   EXPECT_FALSE(platform::ProcessIsRunning(tool));
+}
+
+// At the program's close no converter starts and no temporary output is made after the running ones are ended, so
+// a worker going on to its next job in the moment before the process ends leaves nothing behind. The close is for
+// good, so it runs in a process of its own.
+TEST(EndRunningConverters, AtTheCloseNothingStartsOrIsMadeAfterIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScratchFolder scratch;
+  EXPECT_EXIT(
+      {
+        EndRunningConverters(true);
+        int processId = -1;
+        RunToolWithPipe(ScriptedTool(), 1, Script({"exit:0"}), nullptr, &processId);
+        std::exit(processId == 0 && MakeTemporaryOutput(scratch / "a_new.jpg").empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(platform::ListFolder(scratch.path()).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/command_line.h"
@@ -52,14 +53,52 @@ TEST(Process, AStartThatCannotRunLeavesNothingRunning) {
   ASSERT_TRUE(WriteWholeFile(notExecutable, "plain text"));
   chmod(notExecutable.c_str(), 0644);
 
-  for (const std::string& executable : {folder.path() + "/missing", notExecutable}) {
-    StartedProcess started = StartCommandLine(executable, " -y", {}, true);
-    EXPECT_EQ(started.processId, 0) << executable;
-    EXPECT_EQ(started.outputFd, -1);
-    EXPECT_NE(started.error, 0);
+  for (bool endsWithParent : {false, true}) {
+    SCOPED_TRACE(endsWithParent ? "ending with its parent" : "plain");
+    for (const std::string& executable : {folder.path() + "/missing", notExecutable}) {
+      ProcessStart start{executable, {"", "-y"}, {}, true};
+      start.endsWithParent = endsWithParent;
+      StartedProcess started = StartProcess(start);
+      EXPECT_EQ(started.processId, 0) << executable;
+      EXPECT_EQ(started.outputFd, -1);
+      EXPECT_NE(started.error, 0);
+    }
+    ProcessStart badFolder{ChildProgram(), {"x", "pwd"}, folder.path() + "/nowhere", true};
+    badFolder.endsWithParent = endsWithParent;
+    EXPECT_EQ(StartProcess(badFolder).processId, 0);
   }
-  StartedProcess badFolder = StartCommandLine(ChildProgram(), "x pwd", folder.path() + "/nowhere", true);
-  EXPECT_EQ(badFolder.processId, 0);
+}
+
+// A child started to end with its parent runs as any other, and goes when its parent is killed, while one started
+// plainly runs on.
+TEST(Process, AChildThatEndsWithItsParentGoesWhenTheParentIsKilled) {
+  ProcessStart tied{ChildProgram(), {"x", "pwd"}, "/", true};
+  tied.endsWithParent = true;
+  StartedProcess started = StartProcess(tied);
+  ASSERT_NE(started.processId, 0);
+  EXPECT_EQ(ReadAll(started.outputFd), "/");
+  EXPECT_EQ(WaitForExit(started.processId), 0);
+
+  ProcessStart parentStart{ChildProgram(), {"x", "tie"}, {}, true};
+  StartedProcess parent = StartProcess(parentStart);
+  ASSERT_NE(parent.processId, 0);
+  std::string line;
+  char c = 0;
+  while (read(parent.outputFd, &c, 1) == 1 && c != '\n') line += c;
+  close(parent.outputFd);
+  int tiedChild = 0, plainChild = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "%d %d", &tiedChild, &plainChild), 2) << line;
+  ASSERT_TRUE(ProcessIsRunning(tiedChild));
+  ASSERT_TRUE(ProcessIsRunning(plainChild));
+
+  EXPECT_TRUE(EndProcess(parent.processId));
+  EXPECT_EQ(WaitForExit(parent.processId), 128 + 9);
+  for (int i = 0; i < 1000 && ProcessIsRunning(tiedChild); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(ProcessIsRunning(tiedChild));
+  EXPECT_TRUE(ProcessIsRunning(plainChild));
+  EndProcess(plainChild);
 }
 
 TEST(Process, EndsAProcessByIdAndFindsItByName) {

@@ -7,6 +7,8 @@
 //   lock <folder> <name>     exits 0 when the instance lock could be taken, 3 when another process holds it, 5
 //                            when it could not be opened
 //   bind <library> <function>  binds a function and exits 0; a missing one ends the process with -1
+//   tie                      starts two copies of itself that sleep 60 seconds, the first one ending with this
+//                            process, the second plainly, writes "<first id> <second id>" and a LF, and sleeps
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/library.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
@@ -48,6 +51,18 @@ int main(int argc, char** argv) {
   }
   if (mode == "bind" && argc >= 4) {
     platform::BindFunctionOrExit(argv[2], argv[3]);
+    return 0;
+  }
+  if (mode == "tie") {
+    std::string ids;
+    for (bool endsWithParent : {true, false}) {
+      platform::ProcessStart start{"/proc/self/exe", {"child", "sleep", "60"}};
+      start.endsWithParent = endsWithParent;
+      ids += std::to_string(platform::StartProcess(start).processId) + (endsWithParent ? " " : "\n");
+    }
+    std::fputs(ids.c_str(), stdout);
+    std::fflush(stdout);
+    sleep(60);
     return 0;
   }
   return 101;

@@ -1,13 +1,23 @@
-// The program's normal end: the main or the welcome window is destroyed.
+// The program's end: its close (the main or the welcome window is destroyed), and the signals by which a session's
+// end, a system's shutdown, a task manager or the terminal ask a program to end.
 #pragma once
 
 #include "xcgui.h"
 
 namespace zuvola {
 
-// The handler of MainWindow and WelcomeWindow for the window message WM_DESTROY. Ends the converters this program
-// started and still runs, then ends the whole process at once with exit code 0; it does not return.
+// Ends the program as its close does: ends the converters this program started and still runs, for good (none is
+// started after them), removes the temporary files they were writing, then ends the whole process at once with exit
+// code 0. It does not return.
+[[noreturn]] void EndProgram();
+
+// The handler of MainWindow and WelcomeWindow for the window message WM_DESTROY: EndProgram.
 [[noreturn]] int OnWindowDestroy(BOOL* handled);
 int OnWindowDestroyAdapter(BOOL* handled);
+
+// From now on SIGTERM, SIGHUP and SIGINT end the program as its close does. Their handler only notes the signal; a
+// thread of the program's own waits for that note and calls EndProgram. A signal that this process was started
+// with ignored (as nohup does) stays ignored. Called once, at the start of the program.
+void EndProgramOnSignals();
 
 }  // namespace zuvola

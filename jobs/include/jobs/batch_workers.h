@@ -7,26 +7,23 @@
 #include <vector>
 
 #include "jobs/batch_results.h"
+#include "jobs/job_lines.h"
 
 namespace zuvola {
 
 // One job of a batch as its builder prepared it: the item it belongs to, by its 1-based position in the list and its
-// id, the converter's line, the two files and the file the converter writes (a temporary file that the worker puts
-// in the output's place, the output itself, or "" when no file could be made for the converter to write). The
-// worker runs these copies, so that an options panel writing its working copy back over an item during the batch
-// changes neither the line being run nor the files measured.
+// id, the converter's line and the two files. The worker runs these copies, so that an options panel writing its
+// working copy back over an item during the batch changes neither the line being run nor the files measured.
 struct BatchJob {
   int position = 0;
   std::string itemId;
-  std::string toolArguments;
+  ConverterLine line;
   JobFiles files;
-  std::string writtenPath;
 };
 
 template <typename Item>
-BatchJob JobOf(int position, const Item& item, const std::string& writtenPath) {
-  return {position, item.common.itemId, item.toolArguments, {item.settings.sourcePath, item.settings.outputPath},
-          writtenPath};
+BatchJob JobOf(int position, const Item& item, const ConverterLine& line) {
+  return {position, item.common.itemId, line, {item.settings.sourcePath, item.settings.outputPath}};
 }
 
 // The thread procedures of the three pages: each runs its jobs in order, writing the results into their items and

@@ -26,7 +26,8 @@ void RecordWrittenOutput(const std::string& path);
 // random name, ".zv-<8 hex digits><ext>", that keeps the output's extension (the converters choose the format they
 // write from it) and stays short however long the output's name is. It counts as unfinished until
 // FinishTemporaryOutput, so that RemoveUnfinishedOutputs removes it. Returns its path, or "" when no file can be
-// made there (the folder is missing or may not be written), and then no converter could write the output either.
+// made there (the folder is missing or may not be written, and then no converter could write the output either) or
+// the program is closing.
 std::string MakeTemporaryOutput(const std::string& outputPath);
 
 // Ends a job's temporary file. When the job ended well the file is renamed onto outputPath and true is returned;
@@ -35,7 +36,8 @@ std::string MakeTemporaryOutput(const std::string& outputPath);
 bool FinishTemporaryOutput(const std::string& temporaryPath, const std::string& outputPath, bool endedWell);
 
 // Removes every temporary file that is not finished yet, with its numbered files. Used when the program ends its
-// converters on closing, after they have ended, as the program then ends before the workers could finish their jobs.
-void RemoveUnfinishedOutputs();
+// converters, after they have ended: on closing, the program ends before the workers could finish their jobs. With
+// forGood set the program is closing, and no temporary file is made after this.
+void RemoveUnfinishedOutputs(bool forGood = false);
 
 }  // namespace zuvola

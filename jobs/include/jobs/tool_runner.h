@@ -32,8 +32,9 @@ std::vector<int> RunningConverterIds();
 
 // Ends every ffmpeg and ImageMagick that RunToolWithPipe has started and that is still running, waits until they
 // have ended and removes the temporary files that their jobs were writing; the runs that wait for them then return.
-// A running PdfTool is left to finish the file it writes. Used when the program's windows close. Ends no other
-// process.
-void EndRunningConverters();
+// A running PdfTool is left to finish the file it writes. Ends no other process. Used when the program closes, with
+// forGood set: then no converter is started and no temporary file made after it, so that a worker going on to its
+// next job in the moment before the process ends leaves nothing behind either.
+void EndRunningConverters(bool forGood = false);
 
 }  // namespace zuvola

@@ -19,6 +19,11 @@ struct ProcessStart {
   // When set, the child's standard input is /dev/null, so it has nothing to read and never touches the parent's
   // terminal (a program that reads a terminal from the background is stopped by the system). Else it is inherited.
   bool noInput = false;
+  // When set, the child is ended (SIGKILL) as soon as this process ends, however it ends (a crash or a SIGKILL
+  // included), and a child whose parent has already ended by the time it would run never runs at all. The system
+  // ties the child to the thread that starts it: it is ended when that thread ends as well, so only a thread that
+  // outlives the child (one that waits for it) may start it this way.
+  bool endsWithParent = false;
 };
 
 struct StartedProcess {

@@ -10,7 +10,8 @@ namespace zuvola::detail {
 
 // Starts a converter from its command line with its output on a pipe and no standard input, and records its id while
 // it runs. The start and the record happen under one lock, so EndRunningConverters never misses a converter that has
-// just started.
+// just started; once the program is closing nothing is started (processId 0). ffmpeg and ImageMagick end with this
+// process however it ends, so they must be started on the thread that waits for them.
 platform::StartedProcess StartConverterProcess(const std::string& executable, std::string_view commandLine,
                                                const std::string& workingFolder);
 

@@ -1,0 +1,85 @@
+// Runs Zuvola exactly as the program does (ProgramEntry on the first thread) while a second thread starts a batch as a
+// user would and leaves it in its middle. Arguments: the media folder, and the batch: "video" (the folder's one .mp4,
+// added through the welcome window) or "pictures" (the folder's "cover.png" through the welcome window, then every
+// picture of its subfolder "pictures" through the add-folder button). The findings go to standard output as
+// "key=value" lines, "done" last: the number of items and the id of the converter running at that moment. When the
+// batch is followed by " close" ("video close") the driver then closes the main window, as the user's close button
+// does; otherwise the program runs on until the test ends it.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/detail/start_timing.h"
+#include "app/program_entry.h"
+#include "common/shell_globals.h"
+#include "common/wide_text.h"
+#include "driver_findings.h"
+#include "jobs/tool_runner.h"
+#include "platform/files.h"
+#include "tasks/list_family.h"
+#include "tasks/task_state.h"
+#include "xcgui.h"
+#include "xcgui_automation.h"
+
+namespace zuvola {
+namespace {
+
+constexpr int kAddFolderButton = 12;
+constexpr int kStartButton = 27;
+constexpr int kWelcomeAddFile = 66;
+
+using driver::Report;
+using driver::WaitFor;
+
+HWINDOW WaitForVisibleWindow(const char16_t* layout) {
+  HWINDOW window = nullptr;
+  WaitFor([&] { return (window = XAuto_FindWindow(layout)) != nullptr && XAuto_IsVisible(window); }, 40000);
+  return window;
+}
+
+void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch, bool close) {
+  const bool video = batch == "video";
+  std::string first = mediaFolder + "/cover.png";
+  if (video) {
+    std::vector<platform::FileEntry> clips = platform::ListFolder(mediaFolder, "*.mp4");
+    first = clips.empty() ? "" : clips.front().path;
+  }
+  HWINDOW welcome = WaitForVisibleWindow(u"wecome.xml");
+  XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(first).c_str());
+  XAuto_Click(XAuto_FindElement(welcome, kWelcomeAddFile));
+  HWINDOW main = WaitForVisibleWindow(u"main.xml");
+  XAuto_WaitIdle(main, 10000);
+  if (!video) {
+    XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(mediaFolder + "/pictures").c_str());
+    XAuto_Click(XAuto_FindElement(main, kAddFolderButton));
+    XAuto_WaitIdle(main, 10000);
+  }
+  Report("items", std::to_string(video ? VideoTaskList.Count() : ImageTaskList.Count()));
+
+  XAuto_Click(XAuto_FindElement(main, kStartButton));
+  // When the findings go out, ffmpeg is well into its work (it has reported progress: a program only just started
+  // could still be ended by its first write to a pipe that nobody reads any more), or a few pictures are done and
+  // the converter of the next one runs.
+  std::vector<int> converters;
+  WaitFor([&] {
+    converters = RunningConverterIds();
+    bool farEnough = video ? VideoTaskList.ItemAt(1)->common.progress > 0 : PageState.currentIndex.load() >= 4;
+    return !converters.empty() && farEnough;
+  }, 60000);
+  Report("converter", std::to_string(converters.empty() ? 0 : converters.front()));
+  driver::Finish();
+  if (close) XAuto_CloseWindow(main);
+}
+
+}  // namespace
+}  // namespace zuvola
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  zuvola::detail::SplashMilliseconds.store(0);
+  std::string batch = argv[2];
+  const bool close = batch.ends_with(" close");
+  if (close) batch.resize(batch.size() - 6);
+  std::thread(zuvola::LeaveABatchRunning, std::string(argv[1]), batch, close).detach();
+  return zuvola::ProgramEntry();
+}
