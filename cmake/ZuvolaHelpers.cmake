@@ -1,20 +1,33 @@
+# zuvola_test_environment(<target> [ENV <VAR=value...>])
+#
+# Gives a test program the environment it runs in (see tests/support/test_environment.cpp): the offscreen display
+# and the program folder unless the outer environment says otherwise, a fresh home and XDG folders of its own, and
+# then the test's own entries. Every program that ctest runs as a test is given it, so that no test reads or
+# writes the user's own settings and caches.
+function(zuvola_test_environment target)
+  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
+  # The environment is compiled into the program: a list-valued ctest property would be split apart by test
+  # discovery.
+  list(JOIN ARG_ENV "|" own_environment)
+  target_compile_definitions(${target} PRIVATE
+    ZUVOLA_TEST_DEFAULT_ENVIRONMENT="QT_QPA_PLATFORM=offscreen|ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR}"
+    ZUVOLA_TEST_ENVIRONMENT="${own_environment}")
+endfunction()
+
 # zuvola_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
 #
 # Builds one GoogleTest program outside the program folder and registers its tests with ctest. Tests find the
 # program folder through the ZUVOLA_DIST_DIR environment variable.
 function(zuvola_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # The environment is compiled into the program (see tests/support/test_environment.cpp): a list-valued ctest
-  # property would be split apart by test discovery.
-  list(JOIN ARG_ENV "|" own_environment)
+  zuvola_test_environment(${name} ENV ${ARG_ENV})
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests"
-                                             ZUVOLA_TEST_DEFAULT_ENVIRONMENT="QT_QPA_PLATFORM=offscreen|ZUVOLA_DIST_DIR=${ZUVOLA_DIST_DIR}"
-                                             ZUVOLA_TEST_ENVIRONMENT="${own_environment}")
+                                             ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   # An empty LABELS value would swallow the property after it, so labels are passed only when given.
   set(labels)
   if(ARG_LABELS)
@@ -47,6 +60,7 @@ function(zuvola_add_screen_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  zuvola_test_environment(${name})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_definitions(${name} PRIVATE ZUVOLA_DIST_DIR="${ZUVOLA_DIST_DIR}"
                                              ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")

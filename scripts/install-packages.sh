@@ -11,8 +11,16 @@ for package in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# Installing needs root: as another user sudo is used, and without sudo nothing can be installed from here.
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed: run $0 as root, or install sudo first." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 echo "Installing: ${missing[*]}"
 if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then

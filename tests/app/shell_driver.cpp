@@ -24,6 +24,8 @@
 #include "xcgui.h"
 #include "xcgui_automation.h"
 
+#include "../support/sighting.h"
+
 namespace zuvola {
 namespace {
 
@@ -150,16 +152,21 @@ void StartupScenario() {
 }
 
 // The splash's time, then the welcome window and its picture. Ends by the welcome window's close button.
-void WelcomeScenario(const std::string& picturePath) {
-  HWINDOW splash = WaitForWindow(u"logo.xml");
-  WaitFor([&] { return XAuto_IsVisible(splash); }, 20000);
-  auto splashShown = Clock::now();
-  HWINDOW welcome = WaitForWindow(u"wecome.xml");
-  WaitFor([&] { return XAuto_IsVisible(welcome); }, 30000);
-  auto welcomeShown = Clock::now();
+// The time between the two windows is reported as the shortest and the longest that the driver's looks allow, so
+// that a driver held up by a busy machine widens the range instead of moving it.
+void WelcomeScenario(const std::string& picturePath, Clock::time_point programStarted) {
+  HWINDOW splash = nullptr;
+  testing::Sighting splashShown = testing::WatchFor(
+      [&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); }, 20000,
+      programStarted);
+  HWINDOW welcome = nullptr;
+  testing::Sighting welcomeShown = testing::WatchFor(
+      [&] { return (welcome = FindWindowNamed(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); }, 30000,
+      programStarted);
   Report("splash_frames", XAuto_GetAnimationFrameCount(XAuto_FindElement(splash, 94)));
-  Report("welcome_after_ms",
-         std::chrono::duration_cast<std::chrono::milliseconds>(welcomeShown - splashShown).count());
+  const bool bothSeen = splashShown.seen && welcomeShown.seen;
+  Report("welcome_after_ms_at_least", bothSeen ? testing::ShortestMillisecondsBetween(splashShown, welcomeShown) : 0);
+  Report("welcome_after_ms_at_most", bothSeen ? testing::LongestMillisecondsBetween(splashShown, welcomeShown) : 0);
   Report("splash_visible_after", XAuto_IsVisible(splash));
   Report("note_text", "[" + ElementText(XAuto_FindElement(welcome, 88)) + "]");
 
@@ -352,13 +359,14 @@ void SetStartTiming(const std::string& timing) {
 }  // namespace zuvola
 
 int main(int argc, char** argv) {
+  const auto programStarted = zuvola::Clock::now();
   std::string scenario = argc > 1 ? argv[1] : "";
   std::string extra = argc > 2 ? argv[2] : "";
   if (scenario == "refused") XAuto_QueueMessageBoxAnswer(IDOK);
   if (scenario == "start-order") zuvola::SetStartTiming(extra);
-  std::thread driver([scenario, extra] {
+  std::thread driver([scenario, extra, programStarted] {
     if (scenario == "startup") zuvola::StartupScenario();
-    if (scenario == "welcome") zuvola::WelcomeScenario(extra);
+    if (scenario == "welcome") zuvola::WelcomeScenario(extra, programStarted);
     if (scenario == "refused") zuvola::RefusedScenario();
     if (scenario == "outdated-allowed") zuvola::OutdatedAllowedScenario();
     if (scenario == "main-picture") zuvola::MainWindowPictureScenario(extra);

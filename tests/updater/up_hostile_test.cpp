@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../support/mount_namespace.h"
 #include "platform/paths.h"
 #include "up_harness.h"
 #include "updater/md5.h"
@@ -169,7 +170,7 @@ std::vector<std::string> InANamespace(const std::string& script, const std::vect
 }
 
 TEST(UpHostile, ADownloadFolderThatFillsUpEndsTheDownloadAtOnceAsFailedAndKeepsNothingOfIt) {
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << "no unshare on this machine";
+  if (std::string missing = testing::MountNamespaceUnavailable(kUnshare); !missing.empty()) GTEST_SKIP() << missing;
   for (bool chunked : {false, true}) {
     GeneratingServer server(kGiB, chunked, false);
     UpProgramFolder folder(Settings(server.BaseUrl()));
@@ -244,7 +245,7 @@ TEST(UpHostile, ASelfUpdateThatCannotReplaceTheUpdaterSaysSoOnceAndDoesNotComeRo
   std::vector<std::string> wrapper;
   if (geteuid() == 0) {
     // The administrator may write anywhere: the program folder is made a read-only mount for this run.
-    if (!fs::exists(kUnshare)) GTEST_SKIP() << "no unshare on this machine";
+    if (std::string missing = testing::MountNamespaceUnavailable(kUnshare); !missing.empty()) GTEST_SKIP() << missing;
     wrapper = InANamespace(R"sh(mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" || exit 200
       shift; exec "$@")sh",
                            {folder.Path()});
