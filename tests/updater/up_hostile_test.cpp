@@ -193,7 +193,7 @@ TEST(UpHostile, ADownloadFolderThatFillsUpEndsTheDownloadAtOnceAsFailedAndKeepsN
 }
 
 TEST(UpHostile, AnUpdateLargerThanTheRuntimeFolderIsDownloadedToDiskInstalledAndNotKept) {
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << "no unshare on this machine";
+  if (std::string missing = testing::MountNamespaceUnavailable(kUnshare); !missing.empty()) GTEST_SKIP() << missing;
   constexpr std::size_t kSize = 64u * 1024 * 1024;
   GeneratingServer server(kSize, false, true);
   UpProgramFolder folder(Settings(server.BaseUrl()));
