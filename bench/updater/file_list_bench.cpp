@@ -6,24 +6,17 @@
 // and the rest name missing ones. Reports each size's median time and growth = the median of the iterations'
 // ratios (800,000 / 100,000); time in proportion to the entries gives 8, and the goal is at most 9.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <thread>
 
-#include "platform/paths.h"
-#include "up/update_window.h"
-#include "updater/update_server_client.h"
+#include "list_check.h"
 
 namespace {
 
 using namespace zuvola;
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
 
 constexpr int kSmallList = 100000;
 constexpr int kLargeList = 800000;
@@ -44,62 +37,6 @@ std::string Answer(int entries) {
   return answer + "]}";
 }
 
-// An update server on 127.0.0.1 whose "/check" answers with the list of the size the path names.
-class ListServer {
- public:
-  ListServer() : small_(Answer(kSmallList)), large_(Answer(kLargeList)) {
-    server_.Post("/small/check", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(small_, "application/json");
-    });
-    server_.Post("/large/check", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(large_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ListServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string BaseUrl(const char* size) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + size;
-  }
-  std::size_t LargeAnswerBytes() const { return large_.size(); }
-
- private:
-  std::string small_;
-  std::string large_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-struct ProgramFolder {
-  std::string root = platform::TempFolder() + "up-list-bench-" + std::to_string(getpid());
-  ProgramFolder() {
-    for (int i = 0; i < kLocalFiles; ++i) {
-      std::string path = root + EntryPath(i < kLocalEntries ? i : kLargeList + i);
-      fs::create_directories(fs::path(path).parent_path());
-      platform::WriteWholeFile(path, "local " + std::to_string(i));
-    }
-  }
-  ~ProgramFolder() { fs::remove_all(root); }
-};
-
-// The update check up to its question; the number of entries to update.
-std::size_t CheckUpToTheQuestion(const std::string& baseUrl, const std::string& programFolder) {
-  UpdateServerClient client;
-  client.baseUrl = baseUrl;
-  client.key = "0123456789abcdef0123456789abcdef";
-  std::vector<ServerFileEntry> entries;
-  std::string param, message;
-  int flush = 0, tip = 0;
-  if (UpdateServerClientCheck(client, std::nullopt, entries, param, flush, tip, message) != 1) return 0;
-  Comparison comparison = CompareWithLocalFiles(entries, ListLocalFiles(programFolder, "up"), programFolder);
-  return comparison.updates.size();
-}
-
 // Runs the check up to its question in a child process, as the updater runs it once in a process of its own: each
 // size meets a heap that has held no list before, rather than one that an earlier iteration has already grown for
 // the smaller list. The child's time in seconds; -1 when it did not list every entry.
@@ -110,8 +47,8 @@ double TimedCheckInAChild(const std::string& baseUrl, const std::string& program
   if (child == 0) {
     close(channel[0]);
     auto start = Clock::now();
-    std::size_t updates = CheckUpToTheQuestion(baseUrl, programFolder);
-    double seconds = updates == expected ? SecondsSince(start) : -1;
+    auto updates = bench::CheckUpToTheQuestion(baseUrl, programFolder);
+    double seconds = updates && updates->size() == expected ? SecondsSince(start) : -1;
     ssize_t written = write(channel[1], &seconds, sizeof seconds);
     _exit(written == sizeof seconds ? 0 : 1);
   }
@@ -123,16 +60,12 @@ double TimedCheckInAChild(const std::string& baseUrl, const std::string& program
   return seconds;
 }
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void BM_CheckGrowthWithTheListLength(benchmark::State& state) {
-  ListServer server;
-  ProgramFolder folder;
-  if (server.LargeAnswerBytes() > 32u * 1024 * 1024) {
+  bench::AnswerServer server({{"small", Answer(kSmallList)}, {"large", Answer(kLargeList)}});
+  // The first 1,000 entries name local files; the other local files are named by no entry.
+  bench::ProgramFolder folder("up-list-bench", kLocalFiles,
+                              [](int i) { return EntryPath(i < kLocalEntries ? i : kLargeList + i); });
+  if (server.AnswerBytes("large") > 32u * 1024 * 1024) {
     state.SkipWithError("the large answer does not fit the answer cap");
     return;
   }
@@ -148,9 +81,9 @@ void BM_CheckGrowthWithTheListLength(benchmark::State& state) {
     state.SetIterationTime(small.back() + large.back());
     ratios.push_back(large.back() / small.back());
   }
-  state.counters["s_100k"] = MedianOf(small);
-  state.counters["s_800k"] = MedianOf(large);
-  state.counters["growth"] = MedianOf(ratios);
+  state.counters["s_100k"] = bench::MedianOf(small);
+  state.counters["s_800k"] = bench::MedianOf(large);
+  state.counters["growth"] = bench::MedianOf(ratios);
 }
 BENCHMARK(BM_CheckGrowthWithTheListLength)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,6 @@
 // updated. Reports each check's median time in seconds and its process's peak resident memory in MB (the goal: under
 // 400 MB and within a few seconds).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,20 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <thread>
 
-#include "platform/paths.h"
-#include "up/update_window.h"
+#include "list_check.h"
 #include "up/updater_globals.h"
 #include "updater/md5.h"
-#include "updater/update_server_client.h"
 
 namespace {
 
 using namespace zuvola;
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
 
 constexpr std::size_t kAnswerBytes = 32u * 1024 * 1024;
 constexpr int kLocalFiles = 2000;
@@ -56,60 +50,13 @@ std::string RealAnswer() {
   return answer + "]}";
 }
 
-// An update server on 127.0.0.1 whose "/junk/check" and "/real/check" answer with the two lists.
-class ListServer {
- public:
-  ListServer() : junk_(JunkAnswer()), real_(RealAnswer()) {
-    server_.Post("/junk/check", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(junk_, "application/json");
-    });
-    server_.Post("/real/check", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(real_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ListServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string BaseUrl(const char* kind) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + kind; }
-
- private:
-  std::string junk_;
-  std::string real_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-struct ProgramFolder {
-  std::string root = platform::TempFolder() + "up-answer-bench-" + std::to_string(getpid());
-  ProgramFolder() {
-    for (int i = 0; i < kLocalFiles; ++i) {
-      std::string path = root + "/d" + std::to_string(i % 40) + "/f" + std::to_string(i);
-      fs::create_directories(fs::path(path).parent_path());
-      platform::WriteWholeFile(path, "local " + std::to_string(i));
-    }
-  }
-  ~ProgramFolder() { fs::remove_all(root); }
-};
-
 // The child's part: the check up to its question, in this process; prints the seconds and the number of files to
 // update.
 int CheckInThisProcess(const std::string& baseUrl, const std::string& programFolder) {
   auto start = Clock::now();
-  UpdateServerClient client;
-  client.baseUrl = baseUrl;
-  client.key = "0123456789abcdef0123456789abcdef";
-  std::vector<ServerFileEntry> entries;
-  std::string param, message;
-  int flush = 0, tip = 0;
-  if (UpdateServerClientCheck(client, std::nullopt, entries, param, flush, tip, message) != 1) return 1;
-  Comparison comparison = CompareWithLocalFiles(entries, ListLocalFiles(programFolder, "up"), programFolder);
-  UpdateList = std::move(comparison.updates);
-  std::vector<ServerFileEntry>().swap(entries);
+  auto updates = bench::CheckUpToTheQuestion(baseUrl, programFolder);
+  if (!updates) return 1;
+  UpdateList = std::move(*updates);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%f %zu\n", seconds, UpdateList.size());
   return 0;
@@ -152,15 +99,10 @@ ChildResult CheckInAChild(const std::string& baseUrl, const std::string& program
   return result;
 }
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void MeasureCheck(benchmark::State& state, const char* kind, bool junk) {
-  ListServer server;
-  ProgramFolder folder;
+  bench::AnswerServer server({{"junk", JunkAnswer()}, {"real", RealAnswer()}});
+  bench::ProgramFolder folder("up-answer-bench", kLocalFiles,
+                              [](int i) { return "/d" + std::to_string(i % 40) + "/f" + std::to_string(i); });
   std::vector<double> times;
   long peakKb = 0;
   std::size_t updates = 0;
@@ -175,7 +117,7 @@ void MeasureCheck(benchmark::State& state, const char* kind, bool junk) {
     peakKb = std::max(peakKb, result.peakKb);
     updates = result.updates;
   }
-  state.counters["s"] = MedianOf(times);
+  state.counters["s"] = bench::MedianOf(times);
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
   state.counters["updates"] = static_cast<double>(updates);
 }
