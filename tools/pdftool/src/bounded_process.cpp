@@ -38,12 +38,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 // Lowers the child's limit of the resource to the value given, keeping a lower limit that this program was given
-// already, as it cannot be raised; `extra` more is the hard limit, past the soft one. False when it cannot be set.
+// already: a soft limit that the user set lower stays, though it could be raised up to the hard one. `extra` more is
+// the hard limit, past the soft one. False when it cannot be set.
 bool LowerLimit(int resource, rlim_t soft, rlim_t extra) {
   rlimit limit{};
   if (getrlimit(resource, &limit) != 0) return false;
   rlim_t hard = std::min(limit.rlim_max, soft + extra);
-  limit = {std::min(hard, soft), hard};
+  limit = {std::min({hard, soft, limit.rlim_cur}), hard};
   return setrlimit(resource, &limit) == 0;
 }
 
@@ -89,7 +90,8 @@ bool LowerLimit(int resource, rlim_t soft, rlim_t extra) {
 
 // Starts a child that runs become(parent, outputFd), which never returns, collects what it writes to outputFd and
 // waits for its end.
-BoundedResult RunChild(const std::function<void(int parent, int outputFd)>& become) {
+BoundedResult RunChild(const std::function<void(int parent, int outputFd)>& become,
+                       const std::function<void(std::string_view)>& onOutput = {}) {
   BoundedResult result;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -115,10 +117,12 @@ BoundedResult RunChild(const std::function<void(int parent, int outputFd)>& beco
     return result;
   }
   result.started = true;
-  char buffer[4096];
+  char buffer[65536];
   ssize_t got;
   while ((got = read(pipeFds[0], buffer, sizeof buffer)) != 0) {
-    if (got > 0) {
+    if (got > 0 && onOutput) {
+      onOutput(std::string_view(buffer, static_cast<std::size_t>(got)));
+    } else if (got > 0) {
       result.output.append(buffer, static_cast<std::size_t>(got));
     } else if (errno != EINTR) {
       break;
@@ -146,7 +150,8 @@ BoundedResult RunBounded(const BoundedRun& run) {
   std::vector<std::string> arguments = run.arguments;
   std::vector<std::string> environment = ChildEnvironment(run.folder);
   std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
-  return RunChild([&](int parent, int outputFd) { BecomeChild(run, parent, outputFd, argv.data(), envp.data()); });
+  return RunChild([&](int parent, int outputFd) { BecomeChild(run, parent, outputFd, argv.data(), envp.data()); },
+                  run.onOutput);
 }
 
 BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace) {

@@ -16,6 +16,7 @@
 
 #include "pdftool/pdf_compression.h"
 #include "pdftool/signal_cleanup.h"
+#include "pdftool/source_and_output.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started with a standard descriptor closed, the program would open its source or a pipe under that number.
+  zuvola::pdftool::FillStandardDescriptors();
   // Packing compresses every stream of the document with a compressor of its own, whose buffers the allocator would
   // otherwise hand back to the system at each stream's end and take again at the next: on a document of thousands of
   // pages the system then spends more time clearing that memory than the packing itself takes. The heap keeps what it

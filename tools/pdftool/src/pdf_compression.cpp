@@ -23,6 +23,7 @@
 #include "pdftool/ghostscript_messages.h"
 #include "pdftool/pdf_packing.h"
 #include "pdftool/signal_cleanup.h"
+#include "pdftool/source_and_output.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -42,9 +43,9 @@ std::string DistillerParameters(int quality) {
 }
 
 std::vector<std::string> GhostscriptArguments(int quality, const std::string& document,
-                                              const std::string& temporaryPath) {
+                                              const std::string& temporaryPath, bool quiet) {
   std::string resolution = std::to_string(ImageResolutionFor(quality));
-  return {
+  std::vector<std::string> arguments = {
       // Not quiet: Ghostscript reports the repairs that it made to a document only when it may talk.
       "gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.5",
       // Every colour and grey image is downsampled to the quality's resolution and stored as JPEG, including JPEGs
@@ -63,6 +64,10 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& do
       // option or an argument file.
       "-f", document,
   };
+  // Quiet only for a document whose text that Ghostscript prints holds line breaks, which could forge lines of its
+  // own; it still reports the pages that it could not draw whole.
+  if (quiet) arguments.insert(arguments.begin() + 1, "-dQUIET");
+  return arguments;
 }
 
 // A folder of this run's own under the temporary folder: Ghostscript's current and temporary folder, which also
@@ -129,9 +134,7 @@ class PartFile {
 // this program and in its children alike), never through the source's path again, which may come to name another file.
 class OpenSource {
  public:
-  explicit OpenSource(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) reason_ = std::strerror(errno);
-  }
+  explicit OpenSource(const std::string& path) { fd_ = OpenSourceFile(path, reason_); }
   ~OpenSource() {
     if (fd_ >= 0) close(fd_);
   }
@@ -142,23 +145,26 @@ class OpenSource {
   const std::string& reason() const { return reason_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
   std::string reason_;
 };
 
-// Runs gs on the document, with sourceFd open in it when the document is the source's open file; returns its
-// messages, and whether it ended well.
+// Runs gs on the document, with sourceFd open in it when the document is the source's open file; reads its messages
+// as they come into `read`, gives back an excerpt of them for a message, and returns whether it ended well.
 bool RunGhostscript(int quality, const std::string& document, int sourceFd, const std::string& temporaryPath,
-                    const std::string& folder, int pages, std::string& messages) {
+                    const std::string& folder, int pages, bool quiet, GhostscriptMessages& read,
+                    std::string& messages) {
   std::string gs = FindProgramOnPath("gs");
   if (gs.empty()) {
     messages = "找不到 Ghostscript 程序 gs";
     return false;
   }
   int cpuSeconds = GhostscriptCpuSecondsFor(pages);
-  BoundedResult run = RunBounded({gs, GhostscriptArguments(quality, document, temporaryPath), folder, cpuSeconds,
-                                  kReaderAddressSpace, sourceFd});
-  messages = run.output;
+  BoundedResult run =
+      RunBounded({gs, GhostscriptArguments(quality, document, temporaryPath, quiet), folder, cpuSeconds,
+                  kReaderAddressSpace, sourceFd, [&](std::string_view part) { read.Add(part); }});
+  read.Finish();
+  messages = read.Excerpt();
   if (!run.started) {
     messages = "无法启动 " + gs + "：" + std::strerror(run.error);
     return false;
@@ -230,6 +236,8 @@ double JpegQuantisationFactorFor(int quality) {
 
 CompressionResult CompressPdf(const CompressionRequest& request) {
   const std::string& source = request.sourcePath;
+  // Only an output that was there at the start is the user's to replace; one that appears later never is.
+  const bool outputMayBeReplaced = !NothingAt(request.outputPath);
   if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
   const OpenSource opened(source);
   if (opened.fd() < 0) return Failure("源文件无法读取：" + source + "：" + opened.reason());
@@ -272,16 +280,17 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
 
   PartFile part(request.outputPath);
   if (part.path().empty()) return Failure("无法写入输出文件 " + request.outputPath + "：" + part.reason());
+  GhostscriptMessages read;
   std::string messages;
-  bool ended =
-      RunGhostscript(request.quality, document, documentFd, part.path(), folder.path(), facts.pages, messages);
+  bool ended = RunGhostscript(request.quality, document, documentFd, part.path(), folder.path(), facts.pages,
+                              facts.printsLineBreaks, read, messages);
   // A write that failed leaves pages undrawn, and Ghostscript may still end well; the document is not to blame.
-  std::string writeErrors = WriteErrorLines(messages);
+  std::string writeErrors = read.WriteErrors();
   if (!writeErrors.empty()) return WriteFailure(source, writeErrors);
   if (!ended) return Failure("压缩失败：" + source + "\n" + messages);
   // A PDF that Ghostscript cannot read at all still gives a well-formed file without pages and a zero exit code;
   // taking that as the compressed document would lose the whole content.
-  if (messages.find("No pages will be processed") != std::string::npos) {
+  if (read.NoPages()) {
     return Failure("无法读取 PDF 文件的页面：" + source + "\n" + messages);
   }
 
@@ -291,7 +300,7 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   // then the source's own bytes. So it is for a source that is already compact, which gains nothing, and for an
   // encrypted source whose encryption the compressed file cannot be given.
   bool copySource = false;
-  std::string documentErrors = DocumentErrorLines(messages);
+  std::string documentErrors = read.DocumentErrors();
   if (!documentErrors.empty()) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" + source +
@@ -317,9 +326,11 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   }
   // Something else may have taken the output's place while Ghostscript ran.
   if (!OutputMayBeReplaced(request.outputPath)) return NotARegularFile(request.outputPath);
-  if (std::rename(part.path().c_str(), request.outputPath.c_str()) != 0) {
-    return Failure("无法写入输出文件 " + request.outputPath + "：" + std::strerror(errno));
+  Placing placed = PlaceOutput(part.path(), request.outputPath, outputMayBeReplaced, reason);
+  if (placed == Placing::kTaken) {
+    return Failure("压缩期间输出文件的位置出现了另一个文件，为免覆盖它，没有写入输出文件：" + request.outputPath);
   }
+  if (placed != Placing::kPlaced) return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);
   part.Keep();
   return result;
 }

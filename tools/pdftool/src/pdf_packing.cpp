@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "pdftool/bounded_process.h"
+#include "pdftool/document_text.h"
 #include "pdftool/file_writing.h"
 #include "platform/paths.h"
 
@@ -49,6 +50,7 @@ PdfFacts ReadPdfFacts(const std::string& path, bool repairs) {
     facts.pages = static_cast<int>(pdf.getAllPages().size());
     facts.encrypted = pdf.isEncrypted();
     facts.repaired = pdf.anyWarnings();
+    facts.printsLineBreaks = HoldsLineBreaksThatGhostscriptWouldPrint(pdf);
     facts.opened = true;
   } catch (const std::exception& error) {
     facts.message = error.what();
@@ -101,15 +103,18 @@ PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs) {
       [&] {
         PdfFacts facts = ReadPdfFacts(path, repairs);
         return std::to_string(facts.opened) + " " + std::to_string(facts.pages) + " " +
-               std::to_string(facts.encrypted) + " " + std::to_string(facts.repaired) + "\n" + facts.message;
+               std::to_string(facts.encrypted) + " " + std::to_string(facts.repaired) + " " +
+               std::to_string(facts.printsLineBreaks) + "\n" + facts.message;
       },
       kReaderAddressSpace);
   PdfFacts facts;
-  int opened = 0, encrypted = 0, repaired = 0;
+  int opened = 0, encrypted = 0, repaired = 0, printsLineBreaks = 0;
   std::size_t lineEnd = run.output.find('\n');
   if (run.exitCode == 0 && lineEnd != std::string::npos &&
-      std::sscanf(run.output.c_str(), "%d %d %d %d", &opened, &facts.pages, &encrypted, &repaired) == 4) {
+      std::sscanf(run.output.c_str(), "%d %d %d %d %d", &opened, &facts.pages, &encrypted, &repaired,
+                  &printsLineBreaks) == 5) {
     facts = {opened != 0, run.output.substr(lineEnd + 1), facts.pages, encrypted != 0, repaired != 0};
+    facts.printsLineBreaks = printsLineBreaks != 0;
     return facts;
   }
   facts.tooLarge = run.exitCode == kOutOfMemoryExitCode;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zuvola::pdftool {
@@ -16,13 +17,16 @@ struct BoundedRun {
   int cpuSeconds = 0;  // the processor time the child may use; it is killed when it has used it up
   std::uint64_t addressSpace = 0;  // the most address space the child may take, in bytes; 0 sets no bound
   int inheritedFd = -1;            // a descriptor of this program that the child keeps, as /proc/self/fd/<number>
+  // When set, it is given the child's output as it comes, and the result's output stays empty: a child that prints
+  // without end then costs this program no memory.
+  std::function<void(std::string_view)> onOutput;
 };
 
 struct BoundedResult {
   bool started = false;
   int error = 0;      // errno of a start that failed
   int exitCode = -1;  // its exit code, or 128 + the signal that ended it
-  std::string output; // what it wrote to standard output and standard error
+  std::string output; // what it wrote to standard output and standard error, unless the run's onOutput took it
 };
 
 // Runs the program to its end with its output captured and no standard input. It cannot outlive this program: it is

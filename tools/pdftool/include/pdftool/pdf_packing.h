@@ -13,6 +13,8 @@ struct PdfFacts {
   bool encrypted = false;
   bool repaired = false;  // it could be read only after repairs (a damaged cross-reference table, for instance)
   bool tooLarge = false;  // its reading needed more memory than a reader may take (kReaderAddressSpace)
+  // Text of it that Ghostscript would print holds a line break (document_text.h).
+  bool printsLineBreaks = false;
 };
 
 // Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one. A
