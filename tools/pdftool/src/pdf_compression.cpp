@@ -247,7 +247,7 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   // The parser checks the source where it is before anything is written, so a file that is no PDF document costs no
   // room anywhere. A source with holes (a sparse file) holds less than its size claims, and a repair would read every
   // byte that it claims (minutes for a few kilobytes that claim gigabytes), so it is taken only when it needs none.
-  const PdfFacts facts = ReadPdfFactsBounded(sourceFile, !HasHoles(sourceFile));
+  const PdfFacts facts = ReadPdfFactsBounded(sourceFile, !HasHoles(sourceFile), true);
   if (facts.tooLarge) {
     return Failure("源文件读取时需要的内存超过了上限（" + std::to_string(kReaderAddressSpace >> 20) +
                    " MB），可能是恶意构造的 PDF 文件，不予压缩：" + source);

@@ -39,7 +39,7 @@ class CheckedFileOutput : public Pipeline {
 
 }  // namespace
 
-PdfFacts ReadPdfFacts(const std::string& path, bool repairs) {
+PdfFacts ReadPdfFacts(const std::string& path, bool repairs, bool lineBreaks) {
   PdfFacts facts;
   // The library reports what it cannot do by throwing; this program reports it as a result.
   try {
@@ -50,7 +50,7 @@ PdfFacts ReadPdfFacts(const std::string& path, bool repairs) {
     facts.pages = static_cast<int>(pdf.getAllPages().size());
     facts.encrypted = pdf.isEncrypted();
     facts.repaired = pdf.anyWarnings();
-    facts.printsLineBreaks = HoldsLineBreaksThatGhostscriptWouldPrint(pdf);
+    facts.printsLineBreaks = lineBreaks && HoldsLineBreaksThatGhostscriptWouldPrint(pdf);
     facts.opened = true;
   } catch (const std::exception& error) {
     facts.message = error.what();
@@ -98,10 +98,10 @@ PackingResult PackPdf(const std::string& inputPath, const std::string& outputPat
   }
 }
 
-PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs) {
+PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs, bool lineBreaks) {
   BoundedResult run = CallBounded(
       [&] {
-        PdfFacts facts = ReadPdfFacts(path, repairs);
+        PdfFacts facts = ReadPdfFacts(path, repairs, lineBreaks);
         return std::to_string(facts.opened) + " " + std::to_string(facts.pages) + " " +
                std::to_string(facts.encrypted) + " " + std::to_string(facts.repaired) + " " +
                std::to_string(facts.printsLineBreaks) + "\n" + facts.message;

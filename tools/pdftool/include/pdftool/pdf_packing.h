@@ -13,18 +13,19 @@ struct PdfFacts {
   bool encrypted = false;
   bool repaired = false;  // it could be read only after repairs (a damaged cross-reference table, for instance)
   bool tooLarge = false;  // its reading needed more memory than a reader may take (kReaderAddressSpace)
-  // Text of it that Ghostscript would print holds a line break (document_text.h).
+  // Text of it that Ghostscript would print holds a line break (document_text.h); looked for only when asked.
   bool printsLineBreaks = false;
 };
 
 // Opens the file as a PDF document with the empty user password, as a reader opens it without asking for one. A
 // damaged file is repaired as readers repair it, by reading it whole for its objects, unless repairs is false.
-PdfFacts ReadPdfFacts(const std::string& path, bool repairs = true);
+// Whether text of it that Ghostscript would print holds a line break is looked for when lineBreaks is true.
+PdfFacts ReadPdfFacts(const std::string& path, bool repairs = true, bool lineBreaks = false);
 
 // ReadPdfFacts in a child process whose address space is bounded (bounded_process.h): the parser unpacks a
 // document's object streams in memory, and a small file built to unpack to gigabytes is refused as too large instead
 // of taking the machine's memory. Any other end of the child leaves the file not opened.
-PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs = true);
+PdfFacts ReadPdfFactsBounded(const std::string& path, bool repairs = true, bool lineBreaks = false);
 
 struct PackingResult {
   bool ok = false;
