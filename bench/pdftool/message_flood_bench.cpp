@@ -9,6 +9,8 @@
 //                  children, sampled from /proc while it runs; for Ghostscript, gs)
 //   message_mb     what Ghostscript printed (Ghostscript row only)
 //   selections     the font selections that the document makes
+//   exit_ok        1 when the program ended well; PdfTool fails when Ghostscript uses up its processor time (two
+//                  minutes for a page), which a slow machine may reach at two million selections
 // Goal: PdfTool's peak on the flood stays within a few MB of its baseline, its time close to Ghostscript's.
 // Run by hand: build/bench/pdftool_message_flood_bench [--selections=N] (default 2,000,000: tens of minutes)
 #include <benchmark/benchmark.h>
@@ -128,7 +130,8 @@ void Measure(benchmark::State& state, bool pdfTool, long selections) {
                                messages);
     state.SetIterationTime(run.seconds);
   }
-  if (!run.ok) state.SkipWithError("the program failed");
+  // A run that Ghostscript's processor-time bound ends still shows what PdfTool held until then.
+  state.counters["exit_ok"] = run.ok ? 1 : 0;
   state.counters["seconds"] = run.seconds;
   state.counters["peak_mb"] = run.peakMegabytes;
   state.counters["selections"] = static_cast<double>(selections);
