@@ -47,7 +47,8 @@ std::string FormWithAttachmentPdf(const std::string& attachmentName, const std::
 // Pages that Ghostscript would place otherwise than the source: a landscape page; a page turned by its own /Rotate,
 // one turned by the /Rotate it inherits from its page tree, upside down and turned the other way; a media box whose
 // origin is not at 0 0, with a crop box; a portrait page whose text runs sideways, which Ghostscript would turn by
-// its direction. The first page holds the picture that makes the document worth compressing, and a link to page 2.
+// its direction. The first page holds the picture that makes the document worth compressing, and a link to page 2;
+// the second a screen annotation, where a player shows media.
 std::string PagesThatStandOtherwisePdf() {
   auto page = [](const std::string& boxes, int content) {
     return "<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << /Font << /F1 3 0 R >> /XObject << /Im0 4 0 R >> "
@@ -64,7 +65,7 @@ std::string PagesThatStandOtherwisePdf() {
       PhotoImage(600, 400),
       page("/MediaBox [0 0 595 842] /Annots [20 0 R]", 6),
       Stream("", "q 500 0 0 333 40 400 cm /Im0 Do Q BT /F1 14 Tf 40 300 Td (Portrait first page) Tj ET"),
-      page("/MediaBox [0 0 842 595]", 8),
+      page("/MediaBox [0 0 842 595] /Annots [21 0 R]", 8),
       text("1 0 0 1 40 500", "Landscape wide page"),
       "<< /Type /Pages /Parent 2 0 R /Kids [10 0 R] /Count 1 /Rotate 90 >>",
       "<< /Type /Page /Parent 9 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
@@ -79,6 +80,7 @@ std::string PagesThatStandOtherwisePdf() {
       page("/MediaBox [0 0 595 842]", 19),
       text("0 1 -1 0 300 40", "Sideways text on portrait"),
       "<< /Type /Annot /Subtype /Link /Rect [40 100 200 120] /Border [0 0 0] /Dest [7 0 R /Fit] >>",
+      "<< /Type /Annot /Subtype /Screen /Rect [400 100 700 400] /T (Clip) /P 7 0 R >>",
   });
 }
 
@@ -177,7 +179,7 @@ TEST(PdfToolKeeping, KeepsAttachmentFormFieldAndBookmarkOfAFormItMakesSmaller) {
   }
 }
 
-TEST(PdfToolKeeping, KeepsEveryPagesOrientationTheDrawingsPlaceAndALinksTarget) {
+TEST(PdfToolKeeping, KeepsEveryPagesOrientationTheDrawingsPlaceALinksTargetAndAScreen) {
   ScratchFolder folder;
   const std::string pdf = PagesThatStandOtherwisePdf();
   const std::string sourcePath = folder / "source.pdf";
@@ -203,6 +205,9 @@ TEST(PdfToolKeeping, KeepsEveryPagesOrientationTheDrawingsPlaceAndALinksTarget) 
   QPDFObjectHandle link = pages[0].getKey("/Annots").getArrayItem(0);
   ASSERT_TRUE(link.isDictionary());
   EXPECT_EQ(link.getKey("/Dest").getArrayItem(0).getObjGen(), pages[1].getObjGen());
+  QPDFObjectHandle screen = pages[1].getKey("/Annots").getArrayItem(0);
+  ASSERT_TRUE(screen.isDictionary());
+  EXPECT_TRUE(screen.getKey("/Subtype").isNameAndEquals("/Screen"));
 }
 
 }  // namespace

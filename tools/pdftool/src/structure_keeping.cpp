@@ -55,12 +55,15 @@ QPDFObjectHandle CopyIn(QPDF& source, QPDF& drawn, QPDFObjectHandle object) {
 bool MoveDrawing(QPDF& source, QPDFObjectHandle sourcePage, QPDF& drawn, QPDFObjectHandle drawnPage,
                  std::string& reason) {
   QPDFObjectHandle::Rectangle sourceBox, drawnBox;
-  int rotation = RotationOf(sourcePage);
+  int sourceRotation = RotationOf(sourcePage), drawnRotation = RotationOf(drawnPage);
   if (!ReadBox(sourcePage.getKey("/MediaBox"), sourceBox) || !ReadBox(drawnPage.getKey("/MediaBox"), drawnBox) ||
-      rotation < 0 || RotationOf(drawnPage) != 0) {
+      sourceRotation < 0 || drawnRotation < 0) {
     reason = "a page's boxes or rotation cannot be read";
     return false;
   }
+  // The part of the source page's rotation that Ghostscript turned its drawing by; it leaves the rest to its page's
+  // own /Rotate. The source page keeps its /Rotate, so the drawing is turned back by that part.
+  int rotation = (sourceRotation - drawnRotation + 360) % 360;
   double width = std::fabs(sourceBox.urx - sourceBox.llx), height = std::fabs(sourceBox.ury - sourceBox.lly);
   double drawnWidth = drawnBox.urx - drawnBox.llx, drawnHeight = drawnBox.ury - drawnBox.lly;
   bool turned = rotation == 90 || rotation == 270;

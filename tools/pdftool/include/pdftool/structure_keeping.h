@@ -11,7 +11,8 @@ namespace zuvola::pdftool {
 
 // The matrix (a b c d e f, as the PDF operator cm takes it) that maps the coordinates of Ghostscript's page onto the
 // source page's own: Ghostscript moves the page's origin to the corner of its media box and turns the drawing by the
-// page's rotation, leaving the page unrotated. rotation is the source page's /Rotate (a multiple of 90),
+// page's rotation, leaving its page unrotated. rotation is the part of the source page's /Rotate (a multiple of 90)
+// that Ghostscript turned the drawing by,
 // sourceLeft/sourceBottom its media box's lower left corner, drawnWidth/drawnHeight the size of Ghostscript's page.
 std::array<double, 6> DrawingToSourceMatrix(int rotation, double sourceLeft, double sourceBottom, double drawnWidth,
                                             double drawnHeight);
