@@ -38,8 +38,10 @@ std::string MatrixOperator(const std::array<double, 6>& matrix) {
 // The rotation of a page as a reader shows it: 0, 90, 180 or 270; -1 when it is no multiple of 90.
 int RotationOf(QPDFObjectHandle page) {
   QPDFObjectHandle rotate = page.getKey("/Rotate");
-  if (!rotate.isInteger()) return 0;
-  long long degrees = rotate.getIntValue();
+  if (!rotate.isNumber()) return 0;
+  double value = rotate.getNumericValue();
+  if (std::fabs(value) > 1e9 || value != std::floor(value)) return -1;
+  long long degrees = static_cast<long long>(value);
   if (degrees % 90 != 0) return -1;
   return static_cast<int>(((degrees % 360) + 360) % 360);
 }
