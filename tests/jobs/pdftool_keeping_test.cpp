@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "pdftool/structure_keeping.h"
 #include "pdftool_test_support.h"
 
 namespace zuvola::testing {
@@ -208,6 +209,54 @@ TEST(PdfToolKeeping, KeepsEveryPagesOrientationTheDrawingsPlaceALinksTargetAndAS
   QPDFObjectHandle screen = pages[1].getKey("/Annots").getArrayItem(0);
   ASSERT_TRUE(screen.isDictionary());
   EXPECT_TRUE(screen.getKey("/Subtype").isNameAndEquals("/Screen"));
+}
+
+// A one-page document of the given page boxes and content, with a link on the page.
+std::string OnePagePdf(const std::string& boxes, const std::string& content) {
+  return AssemblePdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R "
+      "/Annots [6 0 R] >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      Stream("", "BT /F1 12 Tf 20 50 Td (" + content + ") Tj ET"),
+      "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (https://example.org/) >> >>",
+  });
+}
+
+TEST(PdfToolKeeping, KeepsStructureOnlyWhereTheDrawingLiesOnTheSourcePage) {
+  struct Case {
+    const char* name;
+    std::string sourceBoxes, drawnPdf;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same page", "/MediaBox [0 0 200 100]", OnePagePdf("/MediaBox [0 0 200 100]", "Drawn anew"), true},
+      {"a quarter turn", "/MediaBox [0 0 200 100] /Rotate 90", OnePagePdf("/MediaBox [0 0 100 200]", "Drawn anew"),
+       true},
+      {"another size", "/MediaBox [0 0 200 100]", OnePagePdf("/MediaBox [0 0 210 100]", "Drawn anew"), false},
+      {"a turn that is no quarter", "/MediaBox [0 0 200 100] /Rotate 45",
+       OnePagePdf("/MediaBox [0 0 200 100]", "Drawn anew"), false},
+      {"another number of pages", "/MediaBox [0 0 200 100]", PagesPdf({Stream("", ""), Stream("", "")}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string source = folder / "source.pdf", drawn = folder / "drawn.pdf", output = folder / "kept.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(source, OnePagePdf(c.sourceBoxes, "Source drawing")));
+    ASSERT_TRUE(platform::WriteWholeFile(drawn, c.drawnPdf));
+    ASSERT_TRUE(platform::WriteWholeFile(output, ""));
+    pdftool::PackingResult result = pdftool::KeepStructure(source, drawn, output);
+    EXPECT_EQ(result.ok, c.kept) << result.message;
+    if (!c.kept) continue;
+    const std::string text = TextOf(output);
+    EXPECT_NE(text.find("Drawn anew"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Source drawing"), std::string::npos) << text;
+    QPDF kept;
+    kept.processFile(output.c_str());
+    QPDFObjectHandle page = kept.getAllPages().at(0);
+    EXPECT_TRUE(page.getKey("/Annots").getArrayItem(0).getKey("/A").getKey("/URI").isString());
+  }
 }
 
 }  // namespace
