@@ -159,8 +159,8 @@ PackingResult KeepStructureBounded(const std::string& sourcePath, const std::str
   BoundedResult run = CallBounded(
       [&] {
         // The library takes and gives back memory for every object it reads and writes; with the allocator's small
-        // default margin the heap grows and shrinks by the page each time: on a document of 5,000 pages that took 21
-        // seconds of processor time instead of 3. A margin of its own for this short-lived child ends that.
+        // default margin the heap grows and shrinks by the page each time: on a document of 5,000 pages that took 17
+        // seconds of processor time instead of 5. A margin of its own for this short-lived child ends that.
         mallopt(M_TOP_PAD, 64 << 20);
         PackingResult result = KeepStructure(sourcePath, drawnPath, outputPath, repairs);
         return (result.ok ? "1" : "0") + result.message;
