@@ -24,6 +24,7 @@
 #include "pdftool/pdf_packing.h"
 #include "pdftool/signal_cleanup.h"
 #include "pdftool/source_and_output.h"
+#include "pdftool/structure_keeping.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -57,6 +58,9 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& do
       "-dGrayImageDownsampleThreshold=1.0", "-dColorImageResolution=" + resolution,
       "-dGrayImageResolution=" + resolution, "-dAutoFilterColorImages=false", "-dAutoFilterGrayImages=false",
       "-dColorImageFilter=/DCTEncode", "-dGrayImageFilter=/DCTEncode", "-dPassThroughJPEGImages=false",
+      // Each page stands as it did, never turned by the direction of its text, and no annotation is drawn into it:
+      // the source's annotations are carried over as they are (structure_keeping.h) and would else show twice.
+      "-dAutoRotatePages=/None", "-dShowAnnots=false",
       "-sOutputFile=" + EscapeOutputName(temporaryPath),
       "-c", DistillerParameters(quality),
       // The document starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it
@@ -191,6 +195,18 @@ bool PackInPlace(const std::string& outputPath, const std::string& temporaryPath
   return true;
 }
 
+// Carries the source's structure into Ghostscript's file in place (structure_keeping.h); true when it was carried.
+// The result is kept even when it is larger than Ghostscript's file alone: what it carries is part of the document.
+bool KeepStructureInPlace(const std::string& outputPath, const std::string& temporaryPath, const std::string& source,
+                          bool repairs) {
+  PartFile kept(outputPath);
+  if (kept.path().empty()) return false;
+  if (!KeepStructureBounded(source, temporaryPath, kept.path(), repairs).ok) return false;
+  if (std::rename(kept.path().c_str(), temporaryPath.c_str()) != 0) return false;
+  kept.Keep();
+  return true;
+}
+
 CompressionResult Failure(std::string message) { return {false, std::move(message), {}}; }
 
 // Renaming onto the output replaces whatever the path names, so only nothing or a regular file may be there. A link
@@ -247,7 +263,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   // The parser checks the source where it is before anything is written, so a file that is no PDF document costs no
   // room anywhere. A source with holes (a sparse file) holds less than its size claims, and a repair would read every
   // byte that it claims (minutes for a few kilobytes that claim gigabytes), so it is taken only when it needs none.
-  const PdfFacts facts = ReadPdfFactsBounded(sourceFile, !HasHoles(sourceFile), true);
+  const bool repairs = !HasHoles(sourceFile);
+  const PdfFacts facts = ReadPdfFactsBounded(sourceFile, repairs, true);
   if (facts.tooLarge) {
     return Failure("源文件读取时需要的内存超过了上限（" + std::to_string(kReaderAddressSpace >> 20) +
                    " MB），可能是恶意构造的 PDF 文件，不予压缩：" + source);
@@ -305,7 +322,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为 Ghostscript 报告了文档中的错误，压缩可能丢失内容：" + source +
                      "\n" + documentErrors;
-  } else if (!PackInPlace(request.outputPath, part.path(), facts.encrypted ? document : "") && facts.encrypted) {
+  } else if (!KeepStructureInPlace(request.outputPath, part.path(), document, repairs) &&
+             !PackInPlace(request.outputPath, part.path(), facts.encrypted ? document : "") && facts.encrypted) {
     copySource = true;
     result.warning = "输出文件是源文件的副本，因为压缩后的文件无法保留源文件的加密和权限：" + source;
   } else {

@@ -58,22 +58,10 @@ PdfFacts ReadPdfFacts(const std::string& path, bool repairs, bool lineBreaks) {
   return facts;
 }
 
-PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
-                      const std::string& encryptionSourcePath) {
-  int fd = -1;
+PackingResult WritePackedPdf(QPDF& pdf, const std::string& outputPath, QPDF* encryptionSource) {
+  int fd = open(outputPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return {false, std::strerror(errno)};
   try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(inputPath.c_str());
-    if (pdf.anyWarnings()) return {false, "the file needed repairs to be read"};
-    QPDF encryptionSource;
-    if (!encryptionSourcePath.empty()) {
-      encryptionSource.setSuppressWarnings(true);
-      encryptionSource.processFile(encryptionSourcePath.c_str());
-    }
-
-    fd = open(outputPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return {false, std::strerror(errno)};
     CheckedFileOutput output(fd);
     Pl_Flate::setCompressionLevel(9);
     QPDFWriter writer(pdf);
@@ -84,16 +72,32 @@ PackingResult PackPdf(const std::string& inputPath, const std::string& outputPat
     // their own formats (JPEG data is never decoded and encoded again).
     writer.setDecodeLevel(qpdf_dl_generalized);
     writer.setRecompressFlate(true);
-    if (!encryptionSourcePath.empty()) writer.copyEncryptionParameters(encryptionSource);
+    if (encryptionSource != nullptr) writer.copyEncryptionParameters(*encryptionSource);
     writer.write();
-    std::string reason;
-    bool closed = CloseChecked(fd, reason);
-    fd = -1;
-    if (!closed) return {false, reason};
-    if (pdf.anyWarnings()) return {false, "the file's objects could not all be written again"};
-    return {true, {}};
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  std::string reason;
+  if (!CloseChecked(fd, reason)) return {false, reason};
+  if (pdf.anyWarnings()) return {false, "the file's objects could not all be written again"};
+  return {true, {}};
+}
+
+PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
+                      const std::string& encryptionSourcePath) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(inputPath.c_str());
+    if (pdf.anyWarnings()) return {false, "the file needed repairs to be read"};
+    QPDF encryptionSource;
+    if (!encryptionSourcePath.empty()) {
+      encryptionSource.setSuppressWarnings(true);
+      encryptionSource.processFile(encryptionSourcePath.c_str());
+    }
+    return WritePackedPdf(pdf, outputPath, encryptionSourcePath.empty() ? nullptr : &encryptionSource);
   } catch (const std::exception& error) {
-    if (fd >= 0) close(fd);
     return {false, error.what()};
   }
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class QPDF;
+
 namespace zuvola::pdftool {
 
 // What the PDF parser makes of a file.
@@ -41,6 +43,10 @@ struct PackingResult {
 // is reported as not packed.
 PackingResult PackPdf(const std::string& inputPath, const std::string& outputPath,
                       const std::string& encryptionSourcePath = {});
+
+// Writes the document into outputPath (an existing file, which is overwritten) as PackPdf writes it, encrypted as
+// encryptionSource is when that is given, else as the document itself was read. The library's errors are thrown.
+PackingResult WritePackedPdf(QPDF& pdf, const std::string& outputPath, QPDF* encryptionSource = nullptr);
 
 // PackPdf in a child process whose address space is bounded, as ReadPdfFactsBounded: the file whose encryption is
 // copied is the source itself.
