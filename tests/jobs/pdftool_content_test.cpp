@@ -26,7 +26,8 @@ using pdftool::PageContent;
 // once more; its resources also hold a picture that it never draws. Its text is in a font with a Unicode map. It
 // carries a link to page 2, a link to a web address, a link by a named destination, a link with no target, a file
 // attachment annotation and a text field's widget whose appearance draws the field's value. Page 2 inherits a
-// rotation of 90 degrees and has a crop box. The document has two bookmarks, the field and an attached file.
+// rotation of 90 degrees and has a crop box; its text is in four fonts, of which only one lets a reader tell its
+// characters. The document has two bookmarks, the field and an attached file.
 std::string RichPdf() {
   const std::string inlinePicture = "BI /W 2 /H 2 /CS /G /BPC 8 ID \x10\x80\xff\x40 EI\n";
   return AssemblePdf({
@@ -40,8 +41,8 @@ std::string RichPdf() {
       "/XObject << /Im0 6 0 R /Unused 6 0 R /Fm0 7 0 R >> >> /Contents 8 0 R "
       "/Annots [9 0 R 10 0 R 11 0 R 12 0 R 18 0 R 19 0 R] >>",
       // 4: page 2 (below its page tree node, which holds the rotation)
-      "<< /Type /Page /Parent 20 0 R /MediaBox [0 0 595 842] /CropBox [10 10 410 310] /Resources << >> "
-      "/Contents 17 0 R >>",
+      "<< /Type /Page /Parent 20 0 R /MediaBox [0 0 595 842] /CropBox [10 10 410 310] "
+      "/Resources << /Font << /F2 24 0 R /F3 25 0 R /F4 26 0 R >> >> /Contents 17 0 R >>",
       // 5: a font with a Unicode map
       "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Helvetica /ToUnicode 15 0 R >>",
       // 6: the photo
@@ -71,8 +72,8 @@ std::string RichPdf() {
                  "/CMap defineresource pop end end"),
       // 16: the attached file
       "<< /Type /Filespec /F (contract.txt) /UF (contract.txt) /EF << /F 23 0 R >> >>",
-      // 17: page 2's content
-      Stream("", "BT /F1 12 Tf 50 100 Td (Page two) Tj ET"),
+      // 17: page 2's content, in a font with no resource and in three more
+      Stream("", "BT /F1 12 Tf 50 100 Td (Page two) Tj /F2 12 Tf (a) Tj /F3 12 Tf (b) Tj /F4 12 Tf <0001> Tj ET"),
       // 18: a link with no target, 19: a file attachment annotation
       "<< /Type /Annot /Subtype /Link /Rect [50 140 150 160] >>",
       "<< /Type /Annot /Subtype /FileAttachment /Rect [300 50 320 70] /FS 16 0 R >>",
@@ -83,6 +84,11 @@ std::string RichPdf() {
       "<< /Title (Two) /Parent 13 0 R /Prev 21 0 R /Dest [4 0 R /Fit] >>",
       // 23: the attached file's data
       Stream("/Type /EmbeddedFile", "the contract's text\n"),
+      // 24 to 26: a font whose encoding names its glyphs, one whose glyph names are numbers, and one of two-byte
+      // codes without a Unicode map
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [65 /A /fi /uni0416] >> >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Numbered /Encoding << /Differences [1 /g12 /g13] >> >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Mincho /Encoding /Identity-H /DescendantFonts [] >>",
   });
 }
 
@@ -134,7 +140,7 @@ TEST(PdfToolContent, ReadsWhatEachPageDrawsAndWhatTheDocumentOffers) {
     EXPECT_EQ(first.annotations, (std::map<std::string, int>{{"FileAttachment", 1}, {"Link", 4}, {"Widget", 1}}));
     const PageContent& second = content.pages[1];
     EXPECT_EQ(second.images, 0);
-    EXPECT_EQ(second.unicodeFonts, 0);  // its font name has no font in its resources
+    EXPECT_EQ(second.unicodeFonts, 1);  // only the font whose encoding names its glyphs
     EXPECT_EQ(second.width, 300);       // the crop box, turned
     EXPECT_EQ(second.height, 400);
     EXPECT_EQ(content.bookmarks, 2);

@@ -68,7 +68,7 @@ class ContentReader {
       if (!resources.isDictionary()) return;
       if (event == detail::ContentEvent::kFont) {
         QPDFObjectHandle font = Resource(resources, "/Font", name);
-        if (font.isDictionary() && font.getKey("/ToUnicode").isStream()) use.unicodeFonts.insert(FontKey(font));
+        if (font.isDictionary() && MapsToUnicode(font)) use.unicodeFonts.insert(FontKey(font));
         return;
       }
       QPDFObjectHandle object = Resource(resources, "/XObject", name);
@@ -112,6 +112,33 @@ class ContentReader {
     QPDFObjectHandle group = resources.getKey(kind);
     if (!group.isDictionary()) return QPDFObjectHandle::newNull();
     return group.getKey("/" + std::string(name));
+  }
+
+  // Whether a reader can tell the characters that the font's codes stand for: by the font's Unicode map, or, for a
+  // font of one-byte codes, by an encoding that names each code's glyph with the standard glyph names (a compressor
+  // may write the one instead of the other). Glyph names that are mere numbers ("g17", "cid42") tell nothing.
+  static bool MapsToUnicode(QPDFObjectHandle font) {
+    if (font.getKey("/ToUnicode").isStream()) return true;
+    QPDFObjectHandle subtype = font.getKey("/Subtype");
+    if (!subtype.isName() || subtype.getName() == "/Type0" || subtype.getName() == "/Type3") return false;
+    QPDFObjectHandle encoding = font.getKey("/Encoding");
+    if (encoding.isName()) return true;
+    if (!encoding.isDictionary()) return false;
+    QPDFObjectHandle differences = encoding.getKey("/Differences");
+    if (!differences.isArray()) return encoding.getKey("/BaseEncoding").isName();
+    for (QPDFObjectHandle item : differences.aitems()) {
+      if (item.isName() && !StandardGlyphName(item.getName())) return false;
+    }
+    return true;
+  }
+
+  static bool StandardGlyphName(const std::string& name) {
+    std::size_t digits = name.find_first_of("0123456789");
+    if (digits == std::string::npos) return true;
+    if (name.find_first_not_of("0123456789", digits) != std::string::npos) return true;
+    const std::string prefix = name.substr(1, digits - 1);
+    return !(prefix.empty() || prefix == "g" || prefix == "G" || prefix == "glyph" || prefix == "cid" ||
+             prefix == "index" || prefix == "c");
   }
 
   // The font's name without the six letters of a subset ("ABCDEF+Times-Roman"), so that a font that was subset anew

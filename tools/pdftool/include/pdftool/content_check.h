@@ -12,7 +12,9 @@ struct PageContent {
   int images = 0;        // pictures the page draws: image objects and inline images, inside its forms too, per use
   int maskedImages = 0;  // of those, the pictures drawn through a soft mask (their transparency)
   int links = 0;         // link annotations whose target is a page of the document or a web address
-  int unicodeFonts = 0;  // fonts that the page's text is shown in and that map its characters to Unicode
+  // Fonts that the page's text is shown in and whose characters a reader can tell (searched, copied): those with a
+  // Unicode map, and those of one-byte codes whose encoding names every glyph by its standard name.
+  int unicodeFonts = 0;
   // The visible area (the crop box within the media box) as the reader shows it, turned by the page's rotation.
   double width = 0, height = 0;
   // Annotations by subtype ("Link", "Widget", "FileAttachment", ...), "Other" for a subtype that is no PDF name.
