@@ -130,6 +130,7 @@ def compress(index, source, tool, probe, out):
         result["kind"] = "copy"
         warning = messages.split("警告：", 1)[1] if "警告：" in messages else ""
         reason = re.split(r"[：:]", warning, maxsplit=1)[0].strip() if warning else "no gain"
+        reason = reason.split("因为", 1)[-1]
         result["reason"] = reason
         lost_line = [line for line in warning.splitlines() if line.startswith("压缩后的文件会丢失：")]
         result["would_lose"] = lost_line[0].split("：", 1)[1] if lost_line else ""
@@ -183,7 +184,8 @@ def main():
         for future in futures:
             result = future.result()
             results.append(result)
-            detail = result.get("reason", "") or "; ".join(result["lost"]) or result["messages"][:200]
+            detail = " ".join(filter(None, [result.get("reason", ""), result.get("would_lose", "")]))
+            detail = detail or "; ".join(result["lost"]) or result["messages"][:200]
             ratio = result.get("out_size", 0) / result["size"] if result["size"] else 0
             print(f"{result['kind']:8} {ratio:5.2f} {result['seconds']:7.1f}s {os.path.relpath(result['source'], work)}"
                   + (f"  [{detail}]" if detail and result["kind"] != "smaller" else ""), flush=True)

@@ -35,6 +35,9 @@ struct CompressionResult {
 // the source's encryption and permissions. When the compressed file would be larger than the source, the output is
 // a copy of the source; so it is, with a warning, when Ghostscript reported an error or a loss of content for the
 // document, because its file may then lack part of the content, and when the source's encryption cannot be kept.
+// So it is too, with a warning naming what would have been lost, when the smaller file lacks anything that the source
+// holds as content_check.h counts it (the pictures each page draws, links, annotations, fields, bookmarks,
+// attachments, page size and orientation, text that can be searched), whatever Ghostscript said.
 // The source is never written.
 CompressionResult CompressPdf(const CompressionRequest& request);
 
