@@ -13,7 +13,9 @@ bookmarks, form fields, attachments) and by pdftotext (the extractable words). A
 
     smaller   the output is smaller and nothing was lost (the goal: at least three in four documents)
     copy      the output is the source's own bytes; the reason is PdfTool's warning, or "no gain"
-    LOST      the output is smaller but lost something, with exit code 0 (the goal: none)
+    text?     the output is smaller, keeps everything counted, but pdftotext finds over 1 % of the source's words
+              missing from it: to be looked at by hand (an output that reads better than its source shows so too)
+    LOST      the output is smaller but lost something counted, with exit code 0 (the goal: none)
     failed    PdfTool ended with an error
 
 The figures printed at the end: the shares, the reasons of the copies, what the lossy outputs lost, the size ratio
@@ -144,9 +146,12 @@ def compress(index, source, tool, probe, out):
         source_words, output_words = words(source), words(output)
         missing = sum((source_words - output_words).values())
         total = sum(source_words.values())
+        counted_loss = bool(result["lost"])
         if total and missing > max(2, total // 100):
             result["lost"].append(f"text: {missing} of {total} words no longer extractable")
-        result["kind"] = "LOST" if result["lost"] else "smaller"
+        # Extracted words differ also where the output reads better than the source (a source whose Unicode maps
+        # were wrong), so a difference in words alone is listed apart, for a look by hand.
+        result["kind"] = "LOST" if counted_loss else "text?" if result["lost"] else "smaller"
     os.unlink(output)
     return result
 
@@ -199,7 +204,7 @@ def main():
     print()
     print(f"documents: {count}, {sum(r['size'] for r in results) / 1e6:.1f} MB; "
           f"pages: see the probe's totals above")
-    for kind in ("smaller", "copy", "LOST", "failed"):
+    for kind in ("smaller", "text?", "copy", "LOST", "failed"):
         print(f"{kind:8} {kinds[kind]:5}  {100 * kinds[kind] / count:5.1f} %")
     reasons = collections.Counter(r["reason"] for r in results if r["kind"] == "copy")
     for reason, n in reasons.most_common():
