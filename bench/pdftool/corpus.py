@@ -202,8 +202,7 @@ def main():
     kinds = collections.Counter(r["kind"] for r in results)
     smaller = [r for r in results if r["kind"] == "smaller"]
     print()
-    print(f"documents: {count}, {sum(r['size'] for r in results) / 1e6:.1f} MB; "
-          f"pages: see the probe's totals above")
+    print(f"documents: {count}, {sum(r['size'] for r in results) / 1e6:.1f} MB")
     for kind in ("smaller", "text?", "copy", "LOST", "failed"):
         print(f"{kind:8} {kinds[kind]:5}  {100 * kinds[kind] / count:5.1f} %")
     reasons = collections.Counter(r["reason"] for r in results if r["kind"] == "copy")
