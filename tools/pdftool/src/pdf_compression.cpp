@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/temporary_files.h"
 #include "pdftool/bounded_process.h"
+#include "pdftool/content_check.h"
 #include "pdftool/file_writing.h"
 #include "pdftool/ghostscript_messages.h"
 #include "pdftool/pdf_packing.h"
@@ -328,6 +329,16 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
     result.warning = "输出文件是源文件的副本，因为压缩后的文件无法保留源文件的加密和权限：" + source;
   } else {
     copySource = platform::FileSize(part.path()) > platform::FileSize(sourceFile);
+  }
+  // Ghostscript leaves out some content without a word (pictures that it cannot decode, form fields, attachments),
+  // so a smaller file is taken only when counting what each page draws and what the document offers finds nothing
+  // of the source missing from it.
+  if (!copySource) {
+    std::string lost = ContentLossWarning(sourceFile, part.path(), repairs);
+    if (!lost.empty()) {
+      copySource = true;
+      result.warning = "输出文件是源文件的副本，因为压缩可能丢失源文件中的内容：" + source + "\n" + lost;
+    }
   }
   if (copySource && CopyFileFrom(sourceFile, 0, part.path(), reason) != CopyOutcome::kCopied) {
     return Failure("无法写入输出文件 " + request.outputPath + "：" + reason);

@@ -32,10 +32,14 @@ struct CompressionResult {
 // temporary file beside the output, which is read back and renamed onto the output only when it is a PDF document
 // with the source's pages, so a failure (a full disk among them) leaves no partial output; Ghostscript's failures to
 // write its files fail the run. An existing output that is not a regular file is never replaced, nor is a file
-// that appeared at the output's path while it ran. The output keeps the source's encryption and permissions. When
-// the compressed file would be larger than the source, the output is a copy of the source; so it is, with a
-// warning, when Ghostscript reported an error or a loss of content for the document, because its file may then lack
-// part of the content, and when the source's encryption cannot be kept. The source is never written.
+// that appeared at the output's path while it ran. The output keeps the source's encryption and permissions, and
+// its bookmarks, links, form fields, attachments and annotations (structure_keeping.h). When the compressed file
+// would be larger than the source, the output is a copy of the source; so it is, with a warning, when Ghostscript
+// reported an error or a loss of content for the document, because its file may then lack part of the content, and
+// when the source's encryption cannot be kept. So it is too, with a warning naming what would have been lost, when
+// the smaller file lacks anything that the source holds as content_check.h counts it (the pictures each page draws,
+// links, annotations, fields, bookmarks, attachments, page size and orientation, text that can be searched),
+// whatever Ghostscript said. The source is never written.
 CompressionResult CompressPdf(const CompressionRequest& request);
 
 // The position of the PDF header ("%PDF-") in the file's first 1024 bytes, where PDF readers look for it; -1 when it
