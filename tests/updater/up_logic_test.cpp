@@ -183,6 +183,38 @@ TEST(UpOwnFolder, DownloadsGoToAFolderOfTheirOwnInTheCacheFolderNeverUnderTheRun
   EXPECT_EQ(GetDownloadDirectory(), "");
 }
 
+TEST(UpOwnFolder, NoFolderOfTheUpdatersIsMadeInACacheFolderThatAnotherUserOwnsOrMayWriteTo) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  std::string cache = root + "/cache";
+  fs::create_directories(cache);
+  fs::create_directories(root + "/home");
+  ScopedEnvironment environment;
+  environment.Set("HOME", root + "/home");
+  environment.Set("XDG_RUNTIME_DIR", std::nullopt);
+  environment.Set("XDG_CACHE_HOME", cache);
+  struct Case {
+    uid_t owner;
+    mode_t mode;
+    bool usable;
+  };
+  // Another user's folder (made first under /tmp, say) can only be had when the test may give a folder away.
+  const uid_t other = geteuid() == 0 ? 65534 : getuid();
+  const Case cases[] = {{getuid(), 0700, true}, {getuid(), 0755, true},  {getuid(), 0777, false},
+                        {getuid(), 0770, false}, {getuid(), 01777, false}, {other, 0700, other == getuid()},
+                        {other, 0777, false}};
+  for (const Case& c : cases) {
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    ASSERT_EQ(chown(cache.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(cache.c_str(), c.mode), 0);
+    std::string what = std::to_string(c.owner) + " " + std::to_string(c.mode);
+    EXPECT_EQ(GetTempDirectory(), c.usable ? cache + "/zuvola-up/" : "") << what;
+    EXPECT_EQ(GetDownloadDirectory(), c.usable ? cache + "/zuvola-up-downloads" : "") << what;
+    if (!c.usable) EXPECT_TRUE(fs::is_empty(cache)) << what;
+  }
+}
+
 TEST(UpLocalFiles, TheScanListsEveryFileButTheUpdatersOwnAndDoesNotFollowFolderLinks) {
   testing::TempFolder folder;
   const std::string& root = folder.Path();
@@ -432,10 +464,13 @@ TEST(UpInstall, TheTemporaryFileIsLockedWhileItIsWrittenSoThatNoSweepTakesItAway
   int writer = open(source.c_str(), O_WRONLY);  // returns once installing has opened the pipe
   const std::string first(1024 * 1024, 'f');
   EXPECT_TRUE(platform::WriteAll(writer, first.data(), first.size()));
+  // The file is looked for the moment its name appears, as a sweep may find it: from then on it is locked,
+  // however slowly the installer runs. Sixty seconds only end a hung installer.
   std::string temporary;
-  for (int i = 0; i < 500 && temporary.empty(); ++i) {
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       temporary.empty() && std::chrono::steady_clock::now() < deadline;) {
     for (const auto& entry : fs::directory_iterator(program)) temporary = entry.path().string();
-    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::yield();
   }
   EXPECT_NE(temporary.find("/.up-install-"), std::string::npos) << temporary;
   int probe = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
