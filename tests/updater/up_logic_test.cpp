@@ -2,7 +2,11 @@
 // paths, the download's header lines and the replace script.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,7 +215,9 @@ TEST(UpOwnFolder, NoFolderOfTheUpdatersIsMadeInACacheFolderThatAnotherUserOwnsOr
     std::string what = std::to_string(c.owner) + " " + std::to_string(c.mode);
     EXPECT_EQ(GetTempDirectory(), c.usable ? cache + "/zuvola-up/" : "") << what;
     EXPECT_EQ(GetDownloadDirectory(), c.usable ? cache + "/zuvola-up-downloads" : "") << what;
-    if (!c.usable) EXPECT_TRUE(fs::is_empty(cache)) << what;
+    if (!c.usable) {
+      EXPECT_TRUE(fs::is_empty(cache)) << what;
+    }
   }
 }
 
@@ -455,31 +461,50 @@ TEST(UpInstall, TheTemporaryFileIsLockedWhileItIsWrittenSoThatNoSweepTakesItAway
   testing::TempFolder folder;
   std::string program = folder.Path() + "/program";
   fs::create_directories(program);
-  // The download is a pipe: once its first mebibyte is in, installing has made its temporary file and waits in its
+  // The test is told of every name made in the folder the moment it is made, as a sweep may find it then.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, program.c_str(), IN_CREATE), 0);
+  // The installer shares this thread's processor: woken by the name, this thread is run at once, mostly before the
+  // installer takes another step, so a file that had its name before its lock is likely to be seen unlocked.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  cpu_set_t before;
+  pthread_getaffinity_np(pthread_self(), sizeof before, &before);
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  // The download is a pipe: once its first mebibyte is in, installing makes its temporary file and waits in its
   // read for the rest, until the test writes it.
   std::string source = folder.Path() + "/download";
   ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
   bool installed = false;
-  std::thread installer([&] { installed = InstallFileInto(source, program, "/x.dll"); });
+  std::thread installer([&] {
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    installed = InstallFileInto(source, program, "/x.dll");
+  });
   int writer = open(source.c_str(), O_WRONLY);  // returns once installing has opened the pipe
   const std::string first(1024 * 1024, 'f');
   EXPECT_TRUE(platform::WriteAll(writer, first.data(), first.size()));
-  // The file is looked for the moment its name appears, as a sweep may find it: from then on it is locked,
-  // however slowly the installer runs. Sixty seconds only end a hung installer.
+  // The first name made; sixty seconds only end a hung installer.
   std::string temporary;
-  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       temporary.empty() && std::chrono::steady_clock::now() < deadline;) {
-    for (const auto& entry : fs::directory_iterator(program)) temporary = entry.path().string();
-    std::this_thread::yield();
+  alignas(inotify_event) char events[4096];
+  pollfd ready{watch, POLLIN, 0};
+  if (poll(&ready, 1, 60000) == 1) {
+    ssize_t got = read(watch, events, sizeof events);
+    if (got >= static_cast<ssize_t>(sizeof(inotify_event))) {
+      temporary = program + "/" + reinterpret_cast<const inotify_event*>(events)->name;
+    }
   }
   EXPECT_NE(temporary.find("/.up-install-"), std::string::npos) << temporary;
   int probe = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(probe, 0);
   EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);  // what a sweep finds: a lock that another holds
   close(probe);
+  pthread_setaffinity_np(pthread_self(), sizeof before, &before);
   EXPECT_TRUE(platform::WriteAll(writer, "last", 4));
   close(writer);
   installer.join();
+  close(watch);
   EXPECT_TRUE(installed);
   std::string bytes;
   platform::ReadWholeFile(program + "/x.dll", bytes);

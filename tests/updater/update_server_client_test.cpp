@@ -168,7 +168,7 @@ TEST_F(ServerClientTest, AnAnswerFullOfElementsThatNameNoFileIsReadInLittleMoreT
     std::size_t peak = testing::HeapPeakBytes() - before;
     EXPECT_EQ(outcome.result, 1) << head;
     EXPECT_TRUE(outcome.entries.empty()) << head;
-    EXPECT_EQ(outcome.param, "") << head;
+    EXPECT_TRUE(outcome.param.empty()) << head;
     // The answer passes through a few copies of its text (the server's, the body, the converted text); a document
     // or a list of its elements would take many times more.
     EXPECT_LT(peak, 5 * answer.size()) << head << " " << peak;
