@@ -1,9 +1,9 @@
 // What the update check costs for the largest file list answer the client takes (32 MB): from the answer's arrival
 // to the first question, as CheckForUpdates does it (the answer read from a loopback server, the program folder
 // scanned, every entry compared, the files to update put into UpdateList and the list let go), each check in a
-// process of its own as the updater makes it. Two answers: sixteen million elements that name no file, and about
-// 180,000 real entries (path, address, digest) of files that are all missing, so that every one of them is to be
-// updated. Reports each check's median time in seconds and its process's peak resident memory in MB (the goal: under
+// process of its own as the updater makes it. Three answers: sixteen million elements that name no file, ten
+// million empty objects under "param" (a member the check reads as a text only), and about 180,000 real entries
+// (path, address, digest) of files that are all missing, so that every one of them is to be updated. Reports each check's median time in seconds and its process's peak resident memory in MB (the goal: under
 // 400 MB and within a few seconds).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -33,6 +33,14 @@ std::string JunkAnswer() {
   std::string junk(((kAnswerBytes - head.size() - 2) / 2) * 2, '0');
   for (std::size_t i = 0; i < junk.size(); i += 2) junk[i] = ',';
   return head + junk + "]}";
+}
+
+// Empty objects under "param" until the answer is full.
+std::string ParamAnswer() {
+  std::string answer = R"({"state":1,"param":[{})";
+  answer.reserve(kAnswerBytes);
+  while (answer.size() + 3 + 2 <= kAnswerBytes) answer += ",{}";
+  return answer + "]}";
 }
 
 // Entries as a server that lists a program folder sends them, until the answer is full.
@@ -100,7 +108,7 @@ ChildResult CheckInAChild(const std::string& baseUrl, const std::string& program
 }
 
 void MeasureCheck(benchmark::State& state, const char* kind, bool junk) {
-  bench::AnswerServer server({{"junk", JunkAnswer()}, {"real", RealAnswer()}});
+  bench::AnswerServer server({{"junk", JunkAnswer()}, {"param", ParamAnswer()}, {"real", RealAnswer()}});
   bench::ProgramFolder folder("up-answer-bench", kLocalFiles,
                               [](int i) { return "/d" + std::to_string(i % 40) + "/f" + std::to_string(i); });
   std::vector<double> times;
@@ -123,8 +131,10 @@ void MeasureCheck(benchmark::State& state, const char* kind, bool junk) {
 }
 
 void BM_JunkAnswerToTheFirstBox(benchmark::State& state) { MeasureCheck(state, "junk", true); }
+void BM_ParamAnswerToTheFirstBox(benchmark::State& state) { MeasureCheck(state, "param", true); }
 void BM_RealAnswerToTheFirstBox(benchmark::State& state) { MeasureCheck(state, "real", false); }
 BENCHMARK(BM_JunkAnswerToTheFirstBox)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParamAnswerToTheFirstBox)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealAnswerToTheFirstBox)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

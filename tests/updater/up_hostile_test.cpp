@@ -2,6 +2,7 @@
 // that another user took first, and with a program folder it cannot write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -271,6 +272,62 @@ TEST(UpHostile, ASelfUpdateThatCannotReplaceTheUpdaterSaysSoOnceAndDoesNotComeRo
   ASSERT_TRUE(again.WaitForEnd(120));
   EXPECT_EQ(again.Values("dialog"), std::vector<std::string>{FailureNotice("更新程序： ", "/up")});
   EXPECT_EQ(server.CheckBodies().size(), 2u);
+}
+
+TEST(UpHostile, ADownloadFolderSwappedForALinkDuringTheDownloadCarriesNothingOutsideAndTheServedBytesAreInstalled) {
+  const std::string script = "#!/bin/sh\necho served\n";
+  // Whoever swaps the folder puts at the served file's name a link to a file of the user's (his ~/.bashrc), or a
+  // pipe through which he would hand the check one content and the install another.
+  const std::pair<const char*, std::function<void(const std::string&, const std::string&)>> plants[] = {
+      {"link", [](const std::string& at, const std::string& victim) { fs::create_symlink(victim, at); }},
+      {"pipe", [](const std::string& at, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
+  };
+  for (const auto& [kind, plant] : plants) {
+    UpdateServer server({{"/tool.sh", script}}, kKey);
+    std::string downloads, outside, victim;
+    // The swap is made once up has asked its question and its download has begun, before the body comes.
+    server.HoldBeforeFile([&](int) {
+      fs::rename(downloads, downloads + " away");
+      fs::create_directory_symlink(outside, downloads);
+    });
+    server.Start();
+    UpProgramFolder folder(Settings(server.BaseUrl()));
+    downloads = folder.CacheFolder() + "/zuvola-up-downloads";
+    outside = folder.Root() + "/outside";
+    victim = folder.Root() + "/home/.bashrc";
+    fs::create_directories(outside);
+    platform::WriteWholeFile(victim, "the user's own");
+    plant(outside + "/tool.sh", victim);
+    UpRun run(folder, {kKey + "||0|0"}, "6,1");
+    ASSERT_TRUE(run.WaitForEnd()) << kind;
+    EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")})) << kind;
+    EXPECT_EQ(folder.ReadFile("/tool.sh"), script) << kind;
+    std::string bytes;
+    platform::ReadWholeFile(victim, bytes);
+    EXPECT_EQ(bytes, "the user's own") << kind;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(outside)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"tool.sh"}) << kind;
+    EXPECT_TRUE(fs::is_empty(downloads + " away")) << kind;
+  }
+}
+
+TEST(UpHostile, ASelfUpdateWhoseScriptCannotBeWrittenLeavesNoNewUpdaterInTheDownloadFolder) {
+  UpdateServer server({{"/same.txt", "same"}}, kKey);
+  server.OfferSelf(kSelfKey, "a newer updater");
+  server.Start();
+  UpProgramFolder folder(Settings(server.BaseUrl()));
+  folder.WriteFile("/same.txt", "same");
+  // A folder at the script's name: the script cannot be written.
+  fs::create_directories(folder.OwnFolder() + "replace.sh");
+  UpRun run(folder, {kKey + "|" + kSelfKey + "|0|0"}, "6,1,1");
+  ASSERT_TRUE(run.WaitForEnd());
+  EXPECT_EQ(run.Values("dialog"),
+            (std::vector<std::string>{kSelfQuestion, "8256|信息：|更新完毕，点击确定后替换更新程序文件并重启！",
+                                      FailureNotice("更新程序： ", "/up")}));
+  auto requests = server.Requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/files/self"; }));
+  EXPECT_TRUE(fs::is_empty(folder.DownloadFolder()));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // paths, the download's header lines and the replace script.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +185,40 @@ TEST(UpOwnFolder, DownloadsGoToAFolderOfTheirOwnInTheCacheFolderNeverUnderTheRun
   fs::remove_all(cache + "/zuvola-up-downloads");
   fs::create_directory_symlink(runtime, cache + "/zuvola-up-downloads");
   EXPECT_EQ(GetDownloadDirectory(), "");
+}
+
+TEST(UpOwnFolder, NoFolderOfTheUpdatersIsMadeInACacheFolderThatAnotherUserOwnsOrMayWriteTo) {
+  testing::TempFolder folder;
+  const std::string& root = folder.Path();
+  std::string cache = root + "/cache";
+  fs::create_directories(cache);
+  fs::create_directories(root + "/home");
+  ScopedEnvironment environment;
+  environment.Set("HOME", root + "/home");
+  environment.Set("XDG_RUNTIME_DIR", std::nullopt);
+  environment.Set("XDG_CACHE_HOME", cache);
+  struct Case {
+    uid_t owner;
+    mode_t mode;
+    bool usable;
+  };
+  // Another user's folder (made first under /tmp, say) can only be had when the test may give a folder away.
+  const uid_t other = geteuid() == 0 ? 65534 : getuid();
+  const Case cases[] = {{getuid(), 0700, true}, {getuid(), 0755, true},  {getuid(), 0777, false},
+                        {getuid(), 0770, false}, {getuid(), 01777, false}, {other, 0700, other == getuid()},
+                        {other, 0777, false}};
+  for (const Case& c : cases) {
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    ASSERT_EQ(chown(cache.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(cache.c_str(), c.mode), 0);
+    std::string what = std::to_string(c.owner) + " " + std::to_string(c.mode);
+    EXPECT_EQ(GetTempDirectory(), c.usable ? cache + "/zuvola-up/" : "") << what;
+    EXPECT_EQ(GetDownloadDirectory(), c.usable ? cache + "/zuvola-up-downloads" : "") << what;
+    if (!c.usable) {
+      EXPECT_TRUE(fs::is_empty(cache)) << what;
+    }
+  }
 }
 
 TEST(UpLocalFiles, TheScanListsEveryFileButTheUpdatersOwnAndDoesNotFollowFolderLinks) {
@@ -423,28 +461,50 @@ TEST(UpInstall, TheTemporaryFileIsLockedWhileItIsWrittenSoThatNoSweepTakesItAway
   testing::TempFolder folder;
   std::string program = folder.Path() + "/program";
   fs::create_directories(program);
-  // The download is a pipe: once its first mebibyte is in, installing has made its temporary file and waits in its
+  // The test is told of every name made in the folder the moment it is made, as a sweep may find it then.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, program.c_str(), IN_CREATE), 0);
+  // The installer shares this thread's processor: woken by the name, this thread is run at once, mostly before the
+  // installer takes another step, so a file that had its name before its lock is likely to be seen unlocked.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  cpu_set_t before;
+  pthread_getaffinity_np(pthread_self(), sizeof before, &before);
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  // The download is a pipe: once its first mebibyte is in, installing makes its temporary file and waits in its
   // read for the rest, until the test writes it.
   std::string source = folder.Path() + "/download";
   ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
   bool installed = false;
-  std::thread installer([&] { installed = InstallFileInto(source, program, "/x.dll"); });
+  std::thread installer([&] {
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    installed = InstallFileInto(source, program, "/x.dll");
+  });
   int writer = open(source.c_str(), O_WRONLY);  // returns once installing has opened the pipe
   const std::string first(1024 * 1024, 'f');
   EXPECT_TRUE(platform::WriteAll(writer, first.data(), first.size()));
+  // The first name made; sixty seconds only end a hung installer.
   std::string temporary;
-  for (int i = 0; i < 500 && temporary.empty(); ++i) {
-    for (const auto& entry : fs::directory_iterator(program)) temporary = entry.path().string();
-    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  alignas(inotify_event) char events[4096];
+  pollfd ready{watch, POLLIN, 0};
+  if (poll(&ready, 1, 60000) == 1) {
+    ssize_t got = read(watch, events, sizeof events);
+    if (got >= static_cast<ssize_t>(sizeof(inotify_event))) {
+      temporary = program + "/" + reinterpret_cast<const inotify_event*>(events)->name;
+    }
   }
   EXPECT_NE(temporary.find("/.up-install-"), std::string::npos) << temporary;
   int probe = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(probe, 0);
   EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);  // what a sweep finds: a lock that another holds
   close(probe);
+  pthread_setaffinity_np(pthread_self(), sizeof before, &before);
   EXPECT_TRUE(platform::WriteAll(writer, "last", 4));
   close(writer);
   installer.join();
+  close(watch);
   EXPECT_TRUE(installed);
   std::string bytes;
   platform::ReadWholeFile(program + "/x.dll", bytes);

@@ -186,14 +186,20 @@ TEST(UpProgram, ASecondUpEndsAtOnceShowingNothingAndLeavesTheFirstRunningWhateve
   // No answer is queued: the first one stays at its question.
   UpRun first(folder, {kKey + "||0|0"}, "");
   ASSERT_TRUE(first.WaitForLine("dialog=" + kQuestion));
-  // Started from another session or a terminal: another runtime folder, or none and another cache folder.
+  // Started from another session or a terminal: another runtime folder, or none and another cache folder. Or with
+  // another home that shares a folder of the first one's: the runtime folder, or only the cache folder that holds
+  // the downloads.
   std::string otherRuntime = folder.Root() + "/other runtime";
   fs::create_directories(otherRuntime);
   fs::permissions(otherRuntime, fs::perms::owner_all, fs::perm_options::replace);
+  std::string otherHome = "HOME=" + folder.Root() + "/other home";
   const std::vector<std::string> environments[] = {
       {},
       {"XDG_RUNTIME_DIR=" + otherRuntime},
       {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=" + folder.Root() + "/other cache"},
+      {otherHome},
+      {otherHome, "XDG_RUNTIME_DIR=" + otherRuntime},
+      {otherHome, "XDG_RUNTIME_DIR="},
   };
   for (const std::vector<std::string>& environment : environments) {
     UpRun second(folder, {kKey + "||0|0"}, "1", environment);

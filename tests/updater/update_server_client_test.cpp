@@ -121,13 +121,16 @@ TEST_F(ServerClientTest, OnlyListElementsThatCanNameAFileBecomeEntriesOfTheirThr
   Answer(R"({"list":[0,"/a.dll",null,true,[{"pathName":"/in/an/array"}],{},{"url":"http://h/u","md5":"m"},)"
          R"({"pathName":7,"url":"http://h/7"},{"pathName":null},{"pathName":{"x":"/x"}},)"
          R"({"pathName":"/a.dll","extra":[{"pathName":"/b"}],"url":12.50,"md5":{"x":1}},)"
-         R"({"pathName":"/b.dll","pathName":"/c.dll","md5":"m1","md5":true},{"pathName":"/z\u0000tail","url":null}],)"
+         R"({"pathName":"/b.dll","pathName":"/c.dll","md5":"m1","md5":true},{"pathName":"/z","url":"u\u0000tail"},)"
+         R"({"pathName":"/x\u0000/../../evil.txt","url":"http://h/e"},{"pathName":"/z\u0000tail","url":null}],)"
          R"("state":1,"param":"p"})");
   CheckOutcome outcome = Check(client);
   EXPECT_EQ(outcome.result, 1) << outcome.message;
   EXPECT_EQ(outcome.param, "p");
+  // A path holding a zero byte names no file (cut there, it would name another one), and its entry is dropped;
+  // other texts end at their zero byte.
   ASSERT_EQ(outcome.entries.size(), 3u);
-  const std::vector<std::string> expected[] = {{"/a.dll", "12.5", ""}, {"/c.dll", "", "true"}, {"/z", "", ""}};
+  const std::vector<std::string> expected[] = {{"/a.dll", "12.5", ""}, {"/c.dll", "", "true"}, {"/z", "u", ""}};
   for (std::size_t i = 0; i < 3; ++i) {
     const ServerFileEntry& entry = outcome.entries[i];
     EXPECT_EQ((std::vector<std::string>{entry.pathName, entry.url, entry.md5}), expected[i]) << i;
@@ -149,21 +152,45 @@ TEST_F(ServerClientTest, OnlyListElementsThatCanNameAFileBecomeEntriesOfTheirThr
 }
 
 TEST_F(ServerClientTest, AnAnswerFullOfElementsThatNameNoFileIsReadInLittleMoreThanItsOwnSize) {
-  // The largest answer the client takes, 32 MB, of sixteen million elements that name no file.
-  const std::string head = R"({"state":1,"list":[0)";
-  std::string junk(((32u * 1024 * 1024 - head.size() - 2) / 2) * 2, '0');
-  for (std::size_t i = 0; i < junk.size(); i += 2) junk[i] = ',';
-  junk = head + junk + "]}";
-  Answer(junk);
-  std::size_t before = testing::HeapBytesInUse();
-  testing::ResetHeapPeak();
+  // The largest answer the client takes, 32 MB: sixteen million elements that name no file in the list, and ten
+  // million empty objects under "param", which the check reads as a text only.
+  const std::pair<std::string, std::string> shapes[] = {{R"({"state":1,"list":[0)", ",0"},
+                                                        {R"({"state":1,"param":[{})", ",{}"}};
+  for (const auto& [head, element] : shapes) {
+    std::string answer = head;
+    answer.reserve(32u * 1024 * 1024);
+    while (answer.size() + element.size() + 2 <= 32u * 1024 * 1024) answer += element;
+    answer += "]}";
+    Answer(answer);
+    std::size_t before = testing::HeapBytesInUse();
+    testing::ResetHeapPeak();
+    CheckOutcome outcome = Check(client);
+    std::size_t peak = testing::HeapPeakBytes() - before;
+    EXPECT_EQ(outcome.result, 1) << head;
+    EXPECT_TRUE(outcome.entries.empty()) << head;
+    EXPECT_TRUE(outcome.param.empty()) << head;
+    // The answer passes through a few copies of its text (the server's, the body, the converted text); a document
+    // or a list of its elements would take many times more.
+    EXPECT_LT(peak, 5 * answer.size()) << head << " " << peak;
+  }
+}
+
+TEST_F(ServerClientTest, AContainerInThePlaceOfAMemberReadAsATextGivesNoText) {
+  Answer(R"({"state":1,"param":{"a":[1,{"b":2}]},"flush":[1],"tip":{"tip":1},"msg":[],"list":[{"pathName":"/a"}]})");
   CheckOutcome outcome = Check(client);
-  std::size_t peak = testing::HeapPeakBytes() - before;
   EXPECT_EQ(outcome.result, 1);
-  EXPECT_TRUE(outcome.entries.empty());
-  // The answer passes through a few copies of its text (the server's, the body, the converted text); a document or
-  // a list of its elements would take many times more.
-  EXPECT_LT(peak, 5 * junk.size()) << peak;
+  EXPECT_EQ(outcome.param, "");
+  EXPECT_EQ(outcome.flush, 0);
+  EXPECT_EQ(outcome.tip, 0);
+  EXPECT_EQ(outcome.entries.size(), 1u);
+  // A member named again takes its last value, container or not.
+  for (const auto& [answer, param] : {std::pair<const char*, const char*>{R"({"state":1,"param":{},"param":"p"})", "p"},
+                                      {R"({"state":1,"param":"p","param":[{}]})", ""}}) {
+    Answer(answer);
+    EXPECT_EQ(Check(client).param, param) << answer;
+  }
+  Answer(R"({"state":{"state":1},"msg":"x"})");
+  EXPECT_EQ(Check(client).message, "未知错误");
 }
 
 TEST_F(ServerClientTest, CheckTurnsEveryOtherAnswerIntoAResultAndMessage) {

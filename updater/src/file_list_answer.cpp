@@ -14,8 +14,6 @@ namespace {
 enum class Level {
   // The root object: only the kept members and the list are looked at.
   kRoot,
-  // A kept member, or a container inside one: built into the document.
-  kKept,
   // A value that nothing reads: passed over without being stored.
   kSkipped,
   // The list of files.
@@ -63,7 +61,7 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
  private:
   struct Frame {
     Level level;
-    // The container that a kept value is built into; nullptr elsewhere.
+    // The root object, which the kept members go into; nullptr elsewhere.
     Json* container;
   };
 
@@ -73,8 +71,6 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
       case Level::kRoot:
         if (key_ == listName_) return Destination::kList;
         return std::find(kept_.begin(), kept_.end(), key_) != kept_.end() ? Destination::kKept : Destination::kNowhere;
-      case Level::kKept:
-        return Destination::kKept;
       case Level::kList:
         return Destination::kListElement;
       case Level::kEntry:
@@ -92,15 +88,10 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
     return Field::kNone;
   }
 
-  // A value of the root object or of a kept container, put where it belongs in the document.
-  Json& Keep(Json value) {
-    Json& container = *levels_.back().container;
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return container.back();
-    }
+  // A kept member of the root object, put into the document.
+  void Keep(Json value) {
     // A name that comes again replaces the earlier value, as the parser's own document does.
-    return container[key_] = std::move(value);
+    (*levels_.back().container)[key_] = std::move(value);
   }
 
   // The field of the entry being read := text, the value as JsonObjectGetText gives it; isText tells whether the
@@ -138,9 +129,12 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
         break;
       case Destination::kEntryField:
         if constexpr (std::is_same_v<std::decay_t<Value>, std::string>) {
-          // A program text ends at its first zero byte.
+          // A path that holds a zero byte names no file: cut at the zero it would name another one (the part
+          // before it), so its entry is dropped. The other texts end at their first zero byte, as every program
+          // text does.
+          bool holdsZero = value.find('\0') != std::string::npos;
           value.resize(std::min(value.size(), value.find('\0')));
-          SetField(std::move(value), true);
+          SetField(std::move(value), !(holdsZero && FieldOf(key_) == Field::kPathName));
         } else if constexpr (std::is_same_v<std::decay_t<Value>, std::nullptr_t>) {
           SetField("", false);
         } else {
@@ -163,7 +157,7 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
     }
   }
 
-  // A container begins; only one that is kept is made.
+  // A container begins; only the root is made.
   bool Open(bool array) {
     switch (Next()) {
       case Destination::kRoot:
@@ -172,7 +166,11 @@ class FileListAnswerReader final : public nlohmann::json_sax<Json> {
         levels_.push_back({array ? Level::kSkipped : Level::kRoot, &*root_});
         break;
       case Destination::kKept:
-        levels_.push_back({Level::kKept, &Keep(array ? Json::array() : Json::object())});
+        // The kept members are read as texts and numbers only, so a container in their place is passed over as
+        // it is read, as the list's junk is, and kept as null (no text): built as a tree, a capped answer of
+        // empty objects would cost many times its size.
+        Keep(Json(nullptr));
+        levels_.push_back({Level::kSkipped, nullptr});
         break;
       case Destination::kList:
         listed_.clear();

@@ -323,44 +323,62 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
   return sent ? client.platformSupported : 0;
 }
 
+namespace {
+
+// Writes the answer's body to the open file, reporting progress against the answer's "Content-Length". True when
+// everything received was written; without a file (-1) nothing is read, and the progress still ends.
+bool SaveBody(HttpClient& client, int file, TransferProgressRoutine routine, int userValue) {
+  std::int64_t total = LeadingNumber(HttpClientGetHeader(client, "Content-Length"));
+  // A body whose size the answer does not tell (sent in chunks, or ended by closing the connection) is saved all
+  // the same, so that a good download is not thrown away; its progress cannot be measured against a total and is
+  // not reported. What ends up in the file is checked by its digest before anything is installed.
+  detail::TransferProgressReporter progress(total > 0 ? routine : nullptr, userValue, total);
+  // The body is read 5120 bytes at a time straight into a block of fixed size, and the block goes to the file in
+  // one write once it is full: the bytes are copied once on their way, the system sees few large writes, and a
+  // body of any size takes no more memory than the block. A write that fails (a full disk) ends the download
+  // there: reading on would only pull the rest of the body through for nothing.
+  std::vector<char> block(kFileBlockBytes);
+  std::size_t filled = 0;
+  bool written = file >= 0;
+  while (written) {
+    if (block.size() - filled < kFileReadSize) {
+      written = platform::WriteAll(file, block.data(), filled);
+      filled = 0;
+      if (!written) break;
+    }
+    std::size_t read = client.requestHandle->transfer->Read(block.data() + filled, kFileReadSize);
+    if (read < 1) break;
+    filled += read;
+    progress.AddDone(static_cast<std::int64_t>(read));
+  }
+  written = written && platform::WriteAll(file, block.data(), filled);
+  progress.End();
+  return written;
+}
+
+}  // namespace
+
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
                               TransferProgressRoutine routine, int userValue) {
   if (!platform::IsDirectory(folder)) return false;
   if (folder.empty() || folder.back() != '/') folder += '/';
   // Without an answer there is no body to save.
   if (!client.requestHandle || !client.requestHandle->transfer) return false;
-  std::int64_t total = LeadingNumber(HttpClientGetHeader(client, "Content-Length"));
-  // A body whose size the answer does not tell (sent in chunks, or ended by closing the connection) is saved all
-  // the same, so that a good download is not thrown away; its progress cannot be measured against a total and is
-  // not reported. What ends up in the file is checked by its digest before anything is installed.
-  detail::TransferProgressReporter progress(total > 0 ? routine : nullptr, userValue, total);
   std::string path = folder + std::string(fileName);
   int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool written = file >= 0;
-  if (written) {
-    // The body is read 5120 bytes at a time straight into a block of fixed size, and the block goes to the file in
-    // one write once it is full: the bytes are copied once on their way, the system sees few large writes, and a
-    // body of any size takes no more memory than the block. A write that fails (a full disk) ends the download
-    // there: reading on would only pull the rest of the body through for nothing.
-    std::vector<char> block(kFileBlockBytes);
-    std::size_t filled = 0;
-    while (written) {
-      if (block.size() - filled < kFileReadSize) {
-        written = platform::WriteAll(file, block.data(), filled);
-        filled = 0;
-        if (!written) break;
-      }
-      std::size_t read = client.requestHandle->transfer->Read(block.data() + filled, kFileReadSize);
-      if (read < 1) break;
-      filled += read;
-      progress.AddDone(static_cast<std::int64_t>(read));
-    }
-    written = written && platform::WriteAll(file, block.data(), filled);
-    written = close(file) == 0 && written;
-  }
-  progress.End();
+  bool written = SaveBody(client, file, routine, userValue);
+  if (file < 0) return false;
+  written = close(file) == 0 && written;
   // A file that could not be written whole is no download: it is removed rather than left half written.
-  if (file >= 0 && !written) unlink(path.c_str());
+  if (!written) unlink(path.c_str());
+  return written;
+}
+
+bool HttpClientSaveBodyToDescriptor(HttpClient& client, int file, TransferProgressRoutine routine, int userValue) {
+  if (file < 0 || !client.requestHandle || !client.requestHandle->transfer) return false;
+  bool written = SaveBody(client, file, routine, userValue);
+  // What could not be written whole is no download: nothing of it is kept to fill the disk.
+  if (!written && ftruncate(file, 0) != 0) return false;
   return written;
 }
 

@@ -93,6 +93,25 @@ std::string Md5Stream::Finish() {
   return platform::AsciiLower(FinishDigest(context_->digest.get(), 16));
 }
 
+bool Md5HexOfDescriptor(int fd, std::string& digest) {
+  Md5Stream stream;
+  std::vector<char> block(kFileBlockBytes);
+  bool sound = true;
+  for (off_t offset = 0; sound;) {
+    ssize_t got = pread(fd, block.data(), block.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      sound = got == 0;
+      break;
+    }
+    offset += got;
+    sound = stream.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
+  }
+  if (!sound) return false;
+  digest = stream.Finish();
+  return !digest.empty();
+}
+
 bool Md5HexOfFile(const std::string& path, std::string& digest) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

@@ -103,6 +103,10 @@ int HttpClientSend(HttpClient& client, std::string_view body, TransferProgressRo
 // removes the file, with the result false.
 bool HttpClientSaveBodyToFile(HttpClient& client, std::string& folder, std::string_view fileName,
                               TransferProgressRoutine routine = nullptr, int userValue = 0);
+// The same into the end of a file that the caller has open for writing and keeps open; a write that fails ends the
+// download at once and empties the file, with the result false.
+bool HttpClientSaveBodyToDescriptor(HttpClient& client, int file, TransferProgressRoutine routine = nullptr,
+                                    int userValue = 0);
 std::string HttpClientReadBody(HttpClient& client);
 std::string HttpClientReadBodyToMemory(HttpClient& client);
 // Response headers are found by their names without regard to letter case.

@@ -42,4 +42,7 @@ class Md5Stream {
 // any size takes little memory. False when the file cannot be opened or read to its end.
 bool Md5HexOfFile(const std::string& path, std::string& digest);
 
+// The same for the file open as fd, from its first byte to its end, whatever its read position.
+bool Md5HexOfDescriptor(int fd, std::string& digest);
+
 }  // namespace zuvola

@@ -11,9 +11,10 @@
 namespace zuvola::detail {
 
 // Parses text as one JSON value, as JsonObjectParse does, and is true under the same conditions (one value, not
-// null). Of a root object, answer keeps only the members named in kept; a root array is kept empty, any other root
-// as it is. The elements of the root object's array listName are not kept in answer: each element that can name a
-// file, an object whose "pathName" is a text, becomes an entry of its "pathName", "url" and "md5" texts (as
+// null). Of a root object, answer keeps only the members named in kept, and of those only a value that is no
+// container: an object or array in a kept member's place is passed over as it is read and kept as null. A root
+// array is kept empty, any other root as it is. The elements of the root object's array listName are not kept in answer: each element that can name a
+// file, an object whose "pathName" is a text without a zero byte, becomes an entry of its "pathName", "url" and "md5" texts (as
 // JsonObjectGetText reads them; a missing one, or an object or array in its place, gives ""), and every other
 // element is passed over as it is read. entries := those entries, in the list's order. When the root object names
 // listName more than once, the last one counts, and when that is no array, there are none. On failure entries is

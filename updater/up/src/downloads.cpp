@@ -1,5 +1,9 @@
 #include "up/downloads.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -70,11 +74,12 @@ void RunUpdate() {
     task.headerText = "Referer=/";
     task.userValue = i;
     StartDownload(task, true);
-    bool verified = VerifyDownloadedFile(i);
-    bool installed = verified && InstallDownloadedFile(i);
+    // The file that was written is the one checked and the one installed: it is never looked up again by name.
+    bool verified = VerifyDownloadedFile(i, task.file);
+    bool installed = verified && InstallDownloadedFile(i, task.file);
     // Once installed, or found wrong, a download is of no use to anyone: a later run fetches its file again. It
     // does not stay to fill the folder.
-    RemoveDownloadedFile(i);
+    RemoveDownloadFile(task.fileName, task.file);
     if (!verified) {
       NotifyUser("下载的文件有误，可能未下载完整，可尝试重新更新！", true);
       ShowIdleElement(true);
@@ -115,7 +120,7 @@ int StartDownload(DownloadTask& task, bool wait) {
   // The scheme's letters may come in any case ("HTTP://..." is an address as good as "http://...").
   if (platform::AsciiLower(task.url.substr(0, 4)) != "http") task.url = "http://" + task.url;
   if (task.directory.empty() || task.directory.back() != '/') task.directory += '/';
-  if (IsPlainFileName(task.fileName)) std::remove((task.directory + task.fileName).c_str());
+  if (task.file < 0) task.file = CreateDownloadFile(task.fileName);
   task.headerText = AddDefaultRequestHeaders(task.headerText);
   int position = 0;
   {
@@ -152,9 +157,9 @@ void DownloadWorker(int position) {
     std::lock_guard<std::mutex> lock(DownloadTasksMutex);
     task = DownloadTasks[static_cast<std::size_t>(position - 1)];
   }
-  // Only web addresses are fetched, and only into a file of the download folder; anything else is left undone, so
-  // its check fails like a failed download.
-  if (IsWebAddress(task.url) && IsPlainFileName(task.fileName)) {
+  // Only web addresses are fetched, and only into a file made in the download folder; anything else is left undone,
+  // so its check fails like a failed download.
+  if (IsWebAddress(task.url) && task.file >= 0) {
     HttpClient client;
     HttpClientOpen(client, "GET", task.url);
     // A "name=value" line (the Referer and token lines) is sent as that header, not dropped as a name without a
@@ -164,7 +169,7 @@ void DownloadWorker(int position) {
       HttpClientAddHeader(client, name, value);
     }
     HttpClientSend(client, "");
-    HttpClientSaveBodyToFile(client, task.directory, task.fileName, task.progressCallback, task.userValue);
+    HttpClientSaveBodyToDescriptor(client, task.file, task.progressCallback, task.userValue);
     HttpClientDestroy(client);
   }
   std::lock_guard<std::mutex> lock(DownloadTasksMutex);
@@ -191,21 +196,36 @@ void SplitTextLimited(const std::string& text, std::string separator, std::vecto
   while (parts.size() < m) parts.emplace_back();
 }
 
-bool VerifyDownloadedFile(int position) {
-  std::string downloaded = UpdateDirectory + "/" + FileNameFromPath(ItemAt(position).pathName, true);
+int CreateDownloadFile(const std::string& fileName) {
+  if (UpdateDirectoryHandle < 0 || !IsPlainFileName(fileName) || fileName.find('/') != std::string::npos) return -1;
+  // Removing a name never follows it. The new file is made exclusively and without following a link, so it is
+  // this download's own file or nothing.
+  unlinkat(UpdateDirectoryHandle, fileName.c_str(), 0);
+  return openat(UpdateDirectoryHandle, fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+void RemoveDownloadFile(const std::string& fileName, int file) {
+  if (file < 0) return;
+  struct stat opened{}, named{};
+  if (fstat(file, &opened) == 0 &&
+      fstatat(UpdateDirectoryHandle, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    unlinkat(UpdateDirectoryHandle, fileName.c_str(), 0);
+  }
+  close(file);
+}
+
+bool VerifyDownloadedFile(int position, int file) {
+  std::string digest;
+  if (file < 0 || !Md5HexOfDescriptor(file, digest)) digest = Md5HexOfBytes("");
   // A server that writes its digests in capitals names the same bytes; only the number counts.
-  return SameDigest(FileDigest(downloaded), ItemAt(position).md5);
+  return SameDigest(digest, ItemAt(position).md5);
 }
 
-void RemoveDownloadedFile(int position) {
-  std::string name = FileNameFromPath(ItemAt(position).pathName, true);
-  if (IsPlainFileName(name)) std::remove((UpdateDirectory + "/" + name).c_str());
-}
-
-bool InstallDownloadedFile(int position) {
+bool InstallDownloadedFile(int position, int file) {
   const UpdateItem& item = ItemAt(position);
   std::string programFolder = RunDirectoryWithSlash.substr(0, RunDirectoryWithSlash.size() - 1);
-  return InstallFileInto(UpdateDirectory + "/" + FileNameFromPath(item.pathName, true), programFolder, item.pathName);
+  return file >= 0 && InstallDescriptorInto(file, programFolder, item.pathName);
 }
 
 void OnDownloadProgress(int, const std::int64_t* total, const std::int64_t* received, const std::int64_t*) {

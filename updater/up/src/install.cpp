@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "common/text_helpers.h"
 #include "platform/paths.h"
+#include "platform/shell.h"
 #include "platform/temporary_files.h"
 #include "up/downloads.h"
 
@@ -135,6 +137,56 @@ void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& fold
   for (const std::string& name : stale) unlinkat(folder.Get(), name.c_str(), 0);
 }
 
+// Eight hexadecimal digits from the system's random source; should the source fail, the attempt's number makes each
+// try a new name.
+std::string RandomDigits(int attempt) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::uint8_t bytes[4] = {};
+  if (!platform::RandomBytes(bytes, sizeof bytes)) {
+    for (std::uint8_t& byte : bytes) {
+      byte = static_cast<std::uint8_t>(attempt);
+      attempt >>= 8;
+    }
+  }
+  std::string digits;
+  for (std::uint8_t byte : bytes) {
+    digits += kDigits[byte >> 4];
+    digits += kDigits[byte & 15];
+  }
+  return digits;
+}
+
+// Makes the installer's temporary file in folder, locked before anyone can see it: it is made without a name, the
+// lock is taken, and only then is it given a new name of the installer's pattern (a name already taken is never
+// replaced). A sweep that finds the name therefore always finds the lock held, however slowly this thread runs. On
+// a file system that cannot make a file without a name, the file is made under its name and locked at once, as
+// before. Returns the open descriptor and sets name, or -1.
+int CreateLockedTemporaryFile(const Descriptor& folder, mode_t mode, std::string& name) {
+  int fd = openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    fd = platform::CreateTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, name);
+    if (fd >= 0) flock(fd, LOCK_EX);
+    return fd;
+  }
+  // The lock goes with the descriptor, and so with the file once it has its name.
+  if (flock(fd, LOCK_EX) != 0) {
+    close(fd);
+    return -1;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = kTemporaryPrefix + RandomDigits(attempt);
+    if (linkat(AT_FDCWD, self.c_str(), folder.Get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  close(fd);
+  return -1;
+}
+
 // Copies the source's bytes over the file name in folder, a block at a time: into a new temporary file beside it,
 // then renamed over it, both through the folder's handle. The first block is already read. A file that replaces a
 // regular file takes its permission bits; one that is new, or that replaces a link or anything else, is executable
@@ -148,10 +200,8 @@ bool CopyFileOver(int source, std::vector<char>& block, std::size_t firstBlock, 
   bool replacesFile = exists && S_ISREG(targetInfo.st_mode);
   mode_t mode = IsProgramContent(std::string_view(block.data(), firstBlock)) ? 0755 : 0644;
   std::string temporary;
-  int fd = platform::CreateTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, temporary);
+  int fd = CreateLockedTemporaryFile(folder, mode, temporary);
   if (fd < 0) return false;
-  // The lock tells any updater's sweep that the file is being written; it goes with the descriptor.
-  flock(fd, LOCK_EX);
   bool written = platform::WriteAll(fd, block.data(), firstBlock);
   for (ssize_t got = static_cast<ssize_t>(firstBlock); written && got == static_cast<ssize_t>(block.size());) {
     got = ReadBlock(source, block);
@@ -205,14 +255,23 @@ std::optional<std::string> ResolveInstallPath(const std::string& pathName) {
 std::string PlainPathName(const std::string& pathName) { return ResolveInstallPath(pathName).value_or(pathName); }
 
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName) {
+  if (!ResolveInstallPath(pathName)) return false;
+  Descriptor download(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  return download.IsOpen() && InstallOpenFileInto(download.Get(), programFolder, pathName);
+}
+
+bool InstallDescriptorInto(int source, const std::string& programFolder, const std::string& pathName) {
+  // The file is read from its first byte, wherever its writer left the read position.
+  return lseek(source, 0, SEEK_SET) == 0 && InstallOpenFileInto(source, programFolder, pathName);
+}
+
+bool InstallOpenFileInto(int source, const std::string& programFolder, const std::string& pathName) {
   std::optional<std::string> resolved = ResolveInstallPath(pathName);
   if (!resolved) return false;
-  Descriptor download(open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!download.IsOpen()) return false;
   // The download passes through a block of fixed size, so a file of any size is installed in little memory. Its
   // first block is read before the folders are walked.
   std::vector<char> block(kCopyBlockBytes);
-  ssize_t firstBlock = ReadBlock(download.Get(), block);
+  ssize_t firstBlock = ReadBlock(source, block);
   if (firstBlock < 0) return false;
   // No name below the program folder is looked up twice: the folders are walked from its handle and the file is
   // written and renamed through the last folder's handle, so a folder swapped for a link on the way is refused,
@@ -221,7 +280,7 @@ bool InstallFileInto(const std::string& source, const std::string& programFolder
   if (!folder.IsOpen()) return false;
   std::string name = FileNameFromPath(*resolved, true);
   RemoveStaleTemporaryFiles(folder, programFolder + resolved->substr(0, resolved->size() - name.size()));
-  return CopyFileOver(download.Get(), block, static_cast<std::size_t>(firstBlock), folder, name);
+  return CopyFileOver(source, block, static_cast<std::size_t>(firstBlock), folder, name);
 }
 
 }  // namespace zuvola

@@ -1,5 +1,6 @@
 #include "up/self_update.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "up/updater_globals.h"
 #include "up/updater_startup.h"
 #include "updater/charset.h"
+#include "updater/md5.h"
 #include "updater/network_settings.h"
 
 namespace zuvola {
@@ -86,18 +88,24 @@ void RunSelfUpdate() {
       task.progressCallback = IgnoreProgress;
       task.headerText = "token=" + CurrentNetworkSettings().downloadToken;
       task.userValue = 999;
-      EnsureDirectory(UpdateDirectory);
       StartDownload(task, true);
-      if (!SameDigest(FileDigest(task.directory + "UP.exe"), entry.md5)) {
-        std::remove((task.directory + "UP.exe").c_str());
+      std::string digest;
+      if (task.file < 0 || !Md5HexOfDescriptor(task.file, digest)) digest = Md5HexOfBytes("");
+      if (!SameDigest(digest, entry.md5)) {
+        RemoveDownloadFile(task.fileName, task.file);
         ShowUpdaterBox("文件下载有误，更新自身被取消！", "", MB_ICONINFORMATION);
         return;
       }
+      // The script copies the new updater by its name in the download folder, a folder of this user's alone that
+      // no one else can change; the file itself is let go here.
+      close(task.file);
       ShowUpdaterBox("更新完毕，点击确定后替换更新程序文件并重启！", "", MB_ICONINFORMATION);
       // "data.txt" has a folder of its own, apart from the downloads.
       platform::CreateFolders(DataFilePath.substr(0, DataFilePath.rfind('/')), 0700);
       platform::WriteWholeFile(DataFilePath, ArgumentLine);
       ReplaceSelfViaBatch(task.directory + "UP.exe", "#", "UP.exe");
+      // The replacement did not start: the new file is of no use, and does not stay in the download folder.
+      unlinkat(UpdateDirectoryHandle, "UP.exe", 0);
       EndUpdaterProgram();
     }
     result = 0;
@@ -164,11 +172,19 @@ void ReplaceSelfViaBatch(const std::string& source, const std::string& startText
       BuildReplaceScript(source, target, startText, processName, platform::OwnProcessId(), RunningExecutable());
   std::string ownFolder = GetTempDirectory();
   std::string scriptPath = ownFolder + "replace.sh";
-  if (ownFolder.empty() || !platform::WriteWholeFile(scriptPath, script)) ReportSelfReplacementFailed();
+  // Once the script cannot run, nothing will copy or remove the source: it goes before the updater ends, as the
+  // script would have removed it.
+  if (ownFolder.empty() || !platform::WriteWholeFile(scriptPath, script)) {
+    std::remove(source.c_str());
+    ReportSelfReplacementFailed();
+  }
   platform::ProcessStart start;
   start.executable = "/bin/sh";
   start.arguments = {"/bin/sh", scriptPath};
-  if (platform::StartProcess(start).processId == 0) ReportSelfReplacementFailed();
+  if (platform::StartProcess(start).processId == 0) {
+    std::remove(source.c_str());
+    ReportSelfReplacementFailed();
+  }
   EndUpdaterProgram();
 }
 

@@ -71,10 +71,9 @@ void RunUpdateWindow() {
 
   // The downloads have a folder of their own on disk, apart from the updater's small files (its lock, "data.txt"
   // and "replace.sh"), so that a served file can never take the place of one of them.
-  UpdateDirectory = GetDownloadDirectory();
-  if (UpdateDirectory.empty()) ReportNoOwnFolder();
+  // The start has opened the folder already, once; it is used through that handle from then on.
+  OpenDownloadFolderOrEnd();
   RunDirectoryWithSlash = platform::ProgramFolder() + "/";
-  EnsureDirectory(UpdateDirectory);
   UpdateServerClientSetKey(*MainServerClient, AppKey);
 
   if (!SelfUpdateKey.empty()) {

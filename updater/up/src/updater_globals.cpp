@@ -20,6 +20,7 @@ std::atomic<HELE> FileProgressBar{nullptr};
 std::atomic<HELE> TotalProgressBar{nullptr};
 
 std::string UpdateDirectory;
+int UpdateDirectoryHandle = -1;
 std::string RunDirectoryWithSlash;
 
 std::unique_ptr<UpdateServerClient> MainServerClient;

@@ -1,6 +1,8 @@
 #include "up/updater_startup.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,12 +47,17 @@ std::string CanonicalOrEmpty(const std::string& path) {
 constexpr const char* kOwnFolderName = "zuvola-up";
 constexpr const char* kDownloadFolderName = "zuvola-up-downloads";
 
-// True for a $XDG_RUNTIME_DIR that the updater may use: an absolute path of a folder that belongs to this user and
-// that nobody else may write to.
+// True for a folder that belongs to this user and that nobody else may write to.
+bool IsUnsharedOwnFolder(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 022) == 0;
+}
+
+// True for a $XDG_RUNTIME_DIR or cache folder that the updater may use: an absolute path of a folder that belongs
+// to this user and that nobody else may write to. In a folder that another user owns or may write to, he could
+// rename the updater's folder away and put his own or a link in its place at any time.
 bool IsUsableRuntimeFolder(const std::string& path) {
   struct stat info{};
-  return !path.empty() && path.front() == '/' && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == getuid() && (info.st_mode & 022) == 0;
+  return !path.empty() && path.front() == '/' && stat(path.c_str(), &info) == 0 && IsUnsharedOwnFolder(info);
 }
 
 // The user's home folder: $HOME when it is an absolute path, else the one the user database gives; "" when there
@@ -90,11 +97,44 @@ std::string OwnFolderIn(std::string parent, const std::string& name) {
 }
 
 // The folder name of this user's own (OwnFolderIn) inside parent, which is made with owner-only access when it is
-// missing; "" when there is none.
+// missing and must be a folder of this user's that nobody else may write to (IsUsableRuntimeFolder); "" when there
+// is none.
 std::string OwnFolderMadeIn(const std::string& parent, const std::string& name) {
-  if (parent.empty() || !platform::CreateFolders(parent, 0700)) return "";
+  if (parent.empty() || !platform::CreateFolders(parent, 0700) || !IsUsableRuntimeFolder(parent)) return "";
   return OwnFolderIn(parent, name);
 }
+
+// Opens the download folder in the user's cache folder, made when missing, and sets path to it (without a trailing
+// "/"): the cache folder must be this user's and writable by nobody else, and the download folder is made and
+// opened through the cache folder's handle without following a link, must be this user's own, and gets owner-only
+// access. The open folder, or -1 when there is none.
+int OpenDownloadFolder(std::string& path) {
+  std::string cache = CacheFolder();
+  if (cache.empty() || !platform::CreateFolders(cache, 0700)) return -1;
+  int parent = open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return -1;
+  struct stat info{};
+  int folder = -1;
+  if (fstat(parent, &info) == 0 && IsUnsharedOwnFolder(info) &&
+      (mkdirat(parent, kDownloadFolderName, 0700) == 0 || errno == EEXIST)) {
+    folder = openat(parent, kDownloadFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  close(parent);
+  if (folder < 0) return -1;
+  if (fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      ((info.st_mode & 077) != 0 && fchmod(folder, 0700) != 0)) {
+    close(folder);
+    return -1;
+  }
+  path = (cache.back() == '/' ? cache : cache + "/") + kDownloadFolderName;
+  return folder;
+}
+
+// Takes the lock of the open folder for the rest of the process's life: whatever lives in that folder is then
+// this updater's alone. True when taken; false when another process holds it or it cannot be had.
+bool LockFolderForLife(int folder) { return folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) == 0; }
+
+
 
 // The folder of the single-instance lock, with a trailing "/": the updater's folder in the home folder's ".cache",
 // whatever $XDG_RUNTIME_DIR and $XDG_CACHE_HOME say. Every session of the user, on the desktop or in a terminal,
@@ -132,12 +172,22 @@ void EnsureSingleInstance(const std::string& name, bool showMessage, const std::
   std::string lockFolder = FolderOrEnd(LockFolder());
   std::string error;
   platform::InstanceLockResult result = platform::AcquireInstanceLock(lockFolder, lockName, error);
-  if (result == platform::InstanceLockResult::kTaken) return;
   if (result == platform::InstanceLockResult::kFailed) {
     // A lock that cannot be opened is no sign of another updater: it is said so, and this one ends, since without
     // the lock it cannot know that it runs alone.
     std::fprintf(stderr, "up: the single-instance lock cannot be taken (%s); nothing is done.\n", error.c_str());
     EndUpdaterProgram();
+  }
+  // The lock above follows the home folder, but two updaters with different homes may still share the updater's own
+  // folder or the download folder (one $XDG_RUNTIME_DIR or $XDG_CACHE_HOME) and so each other's files: each of
+  // those folders is locked too, by its own handle, so that a second updater sharing any of them ends here.
+  // The own folder's handle stays open, and so its lock held, for the life of the process.
+  if (result == platform::InstanceLockResult::kTaken) {
+    std::string ownFolder = FolderOrEnd(GetTempDirectory());
+    int ownFolderHandle = open(ownFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (ownFolderHandle < 0) ReportNoOwnFolder();
+    OpenDownloadFolderOrEnd();
+    if (LockFolderForLife(ownFolderHandle) && LockFolderForLife(UpdateDirectoryHandle)) return;
   }
   if (showMessage) {
     std::string text = message.empty() ? "对不起,该进程已打开!" : message;
@@ -164,8 +214,19 @@ std::string GetDownloadDirectory() {
   // Downloads go to the disk: the runtime folder is a file system in memory, often a tenth of the machine's memory,
   // which a large update would fill. The folder holds nothing else, so no download can take the name of one of
   // the updater's own files.
-  std::string folder = OwnFolderMadeIn(CacheFolder(), kDownloadFolderName);
-  return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+  std::string path;
+  int folder = OpenDownloadFolder(path);
+  if (folder < 0) return "";
+  close(folder);
+  return path;
+}
+
+void OpenDownloadFolderOrEnd() {
+  if (UpdateDirectoryHandle >= 0) return;
+  std::string path;
+  UpdateDirectoryHandle = OpenDownloadFolder(path);
+  if (UpdateDirectoryHandle < 0) ReportNoOwnFolder();
+  UpdateDirectory = path;
 }
 
 void ReportNoOwnFolder() {

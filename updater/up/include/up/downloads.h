@@ -22,8 +22,10 @@ void ShowIdleElement(bool show);
 // nothing: two runs side by side would download and install the same files at once.
 void StartRunUpdateThread();
 
-// Normalises the task (address, folder, header lines), appends a copy to DownloadTasks, starts its worker and, with
-// wait, waits for it while the thread's kit messages go on. Returns the task's 1-based position.
+// Normalises the task (address, folder, header lines), makes its file in the download folder (CreateDownloadFile)
+// unless it has one, appends a copy to DownloadTasks, starts its worker and, with wait, waits for it while the
+// thread's kit messages go on. The caller owns task.file afterwards and lets it go with RemoveDownloadFile. Returns
+// the task's 1-based position.
 int StartDownload(DownloadTask& task, bool wait);
 
 // Appends the lines "Accept", "Content-Type" and "User-Agent" that the text lacks (names searched byte for byte).
@@ -37,14 +39,23 @@ void DownloadWorker(int position);
 void SplitTextLimited(const std::string& text, std::string separator, std::vector<std::string>& parts,
                       int maximumCount);
 
-// True when the downloaded file of the item at that 1-based position has the server's digest (letter case ignored).
-bool VerifyDownloadedFile(int position);
+// Makes the download's file name in the download folder (UpdateDirectoryHandle) as a new regular file of this
+// user's alone, open for reading and writing: an older download of that name is removed first, and whatever
+// stands at the name by the time the file is made (a link, a pipe, anything) makes it fail, never is followed or
+// opened. -1 when the name names no file or the file cannot be made.
+int CreateDownloadFile(const std::string& fileName);
 
-// Removes the downloaded file of the item at that 1-based position from the download folder.
-void RemoveDownloadedFile(int position);
+// Removes the download's file name from the download folder when it is still the file open as file, and closes
+// file. Nothing when file is -1.
+void RemoveDownloadFile(const std::string& fileName, int file);
 
-// Installs the downloaded file of the item at that 1-based position into the program folder.
-bool InstallDownloadedFile(int position);
+// True when the download open as file, the item at that 1-based position's, has the server's digest (letter case
+// ignored).
+bool VerifyDownloadedFile(int position, int file);
+
+// Installs the download open as file, the item at that 1-based position's, into the program folder: the very
+// bytes whose digest was checked.
+bool InstallDownloadedFile(int position, int file);
 
 // The progress routine of the run's downloads.
 void OnDownloadProgress(int userValue, const std::int64_t* total, const std::int64_t* received,
@@ -77,5 +88,12 @@ std::string PlainPathName(const std::string& pathName);
 // installer's own temporary names (".up-install-" and more): only those whose lock it can take, so never one that a
 // running install is writing.
 bool InstallFileInto(const std::string& source, const std::string& programFolder, const std::string& pathName);
+
+// The same from the file open as source, read from its current position to its end: installing the very bytes
+// that were read through that descriptor before, never a file looked up again by its name.
+bool InstallOpenFileInto(int source, const std::string& programFolder, const std::string& pathName);
+
+// InstallOpenFileInto from the first byte of the regular file open as source.
+bool InstallDescriptorInto(int source, const std::string& programFolder, const std::string& pathName);
 
 }  // namespace zuvola

@@ -20,7 +20,8 @@ int CheckSelfVersion(ServerFileEntry& entry, std::string& message);
 std::string SelfVersionList(const std::string& relativePath, const std::string& digest);
 
 // Writes "replace.sh" into the updater's own temporary folder, starts it and ends the program; when the source
-// file is missing it shows a message and returns.
+// file is missing it shows a message and returns. When the script cannot be written or started, the source is
+// removed (nothing else would) and the failure reported, and the program ends.
 void ReplaceSelfViaBatch(const std::string& source, const std::string& startText = {},
                          const std::string& processName = {});
 

@@ -42,6 +42,10 @@ struct DownloadTask {
   // Request header lines, each ended by CR LF.
   std::string headerText;
   int userValue = 0;
+  // The download's file, open for reading and writing, made by StartDownload in the download folder; -1 when none
+  // could be made (nothing is then fetched). The body is written to it and the same open file is checked and
+  // installed.
+  int file = -1;
   // 0 while the transfer runs, 1 once the worker has finished with it, successful or not.
   int done = 0;
 };
@@ -63,6 +67,10 @@ extern std::atomic<HELE> FileProgressBar;
 extern std::atomic<HELE> TotalProgressBar;
 
 extern std::string UpdateDirectory;
+// The download folder UpdateDirectory, opened once, without following a link, when the updater starts; -1 until
+// then. Every download is made, read and removed through it, so a folder or link put at its path later is never
+// reached.
+extern int UpdateDirectoryHandle;
 extern std::string RunDirectoryWithSlash;
 
 extern std::unique_ptr<UpdateServerClient> MainServerClient;

@@ -18,8 +18,11 @@ void RunUpdaterStartup(const std::vector<std::string>& args);
 // Ends the program silently when another process already holds the lock of that name; otherwise takes it for the
 // rest of the process's life. The lock lives in the updater's folder in the home folder's ".cache" (made for this
 // user alone, as GetTempDirectory makes its folder), whatever the XDG variables say, so that one updater runs per
-// user however it was started. A lock that cannot be taken for any other reason is reported on standard error and
-// ends the program too; so does the lack of that folder (ReportNoOwnFolder). An empty name stands for a fixed name
+// user however it was started. The updater's own folder (GetTempDirectory) and its download folder, which the
+// download folder's handle UpdateDirectoryHandle opens here once, are locked too, each by its own handle: two
+// updaters that would share either of them (with different homes) never run at once, and the second ends silently
+// as well. A lock that cannot be taken for any other reason is reported on standard error and ends the program too;
+// so does the lack of any of those folders (ReportNoOwnFolder). An empty name stands for a fixed name
 // of the updater's own. With showMessage the second instance first shows the message (default "对不起,该进程已打开!")
 // with the given flags.
 void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false, const std::string& message = {},
@@ -27,15 +30,21 @@ void EnsureSingleInstance(const std::string& name = {}, bool showMessage = false
 
 // The updater's own folder "zuvola-up", with a trailing "/": under $XDG_RUNTIME_DIR when that is set to a folder of
 // this user's that nobody else may write to, else under the user's cache folder ($XDG_CACHE_HOME, else ~/.cache,
-// made when missing). No other user can claim its name there first. It is created for this user alone (owner-only
+// made when missing, and refused when another user owns it or may write to it). No other user can claim its name
+// there first. It is created for this user alone (owner-only
 // access); a place where its name is taken by a symbolic link, by something that is not a folder or by another
 // user's folder is not used. "" when no place gives one.
 std::string GetTempDirectory();
 
 // The folder of the updater's downloads, without a trailing "/": "zuvola-up-downloads" in the user's cache folder
 // ($XDG_CACHE_HOME, else ~/.cache, made when missing), never under $XDG_RUNTIME_DIR, made and checked as
-// GetTempDirectory's folder is. It holds downloads only. "" when no place gives one.
+// GetTempDirectory's folder is, through the cache folder's handle. It holds downloads only. "" when no place gives
+// one.
 std::string GetDownloadDirectory();
+
+// Opens the download folder (GetDownloadDirectory) once, into UpdateDirectoryHandle and UpdateDirectory, unless it
+// is open already; without one the user is told and the program ends (ReportNoOwnFolder).
+void OpenDownloadFolderOrEnd();
 
 // Tells the user in a notice that the updater has no folder of its own to work in (before the argument line is read
 // no mode keeps the notice back), and ends the program.
