@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -397,13 +398,28 @@ TEST(MakeTemporaryOutput, ACreationHeldUpHoldsUpNeitherAnotherStartNorTheClose) 
           std::unique_lock<std::mutex> guard(heldLock);
           heldChanged.wait(guard, [] { return holding; });
         }
-        // Another page's start chooses its names, and its job makes its file and finishes.
-        std::string output = FreeOutputPath(scratch / "quick/p_new.jpg");
-        std::string temporary = MakeTemporaryOutput(output);
-        bool quickDone = !temporary.empty() && platform::WriteWholeFile(temporary, "a result") &&
-                         FinishTemporaryOutput(temporary, output, ReplaceableOutput(output), true) == output;
-        // The close returns while the creation is still held.
-        RemoveUnfinishedOutputs(true);
+        // Another page's start chooses its names, its job makes its file and finishes, and then the program closes,
+        // all while the creation is still held. They are waited for generously: held up, they would never end.
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool done = false;
+        bool quickDone = false;
+        std::thread others([&] {
+          std::string output = FreeOutputPath(scratch / "quick/p_new.jpg");
+          std::string temporary = MakeTemporaryOutput(output);
+          bool placed = !temporary.empty() && platform::WriteWholeFile(temporary, "a result") &&
+                        FinishTemporaryOutput(temporary, output, ReplaceableOutput(output), true) == output;
+          RemoveUnfinishedOutputs(true);
+          std::lock_guard<std::mutex> guard(doneLock);
+          quickDone = placed;
+          done = true;
+          doneChanged.notify_all();
+        });
+        {
+          std::unique_lock<std::mutex> guard(doneLock);
+          if (!doneChanged.wait_for(guard, std::chrono::seconds(60), [&] { return done; })) std::_Exit(2);
+        }
+        others.join();
         {
           std::lock_guard<std::mutex> guard(heldLock);
           released = true;
