@@ -3,12 +3,14 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/shell_globals.h"
+#include "common/text_helpers.h"
 #include "common/wide_text.h"
 #include "jobs/batch_results.h"
 #include "jobs/converters.h"
@@ -77,11 +79,25 @@ std::string FileToWrite(const BatchJob& job) {
 }
 
 // Puts the temporary file that the job's converter wrote in the output's place when the job ended well, and
-// removes it otherwise, so that it goes with the job whatever its end; true when the output is in place. A converter
-// that writes the output itself has nothing to put in place.
-bool PutResultInPlace(const BatchJob& job, const std::string& written, bool endedWell) {
-  if (!job.line.writesTemporary) return endedWell;
-  return FinishTemporaryOutput(written, job.files.outputPath, endedWell);
+// removes it otherwise, so that it goes with the job whatever its end; returns where the result now is, "" when
+// nowhere. When a file took the output's name meanwhile, the result is under the next free name, which the job and
+// its item then name. A converter that writes the output itself has nothing to put in place.
+template <typename Item>
+std::string PutResultInPlace(TaskList<Item>& list, BatchJob& job, const std::string& written, bool endedWell) {
+  if (!job.line.writesTemporary) return endedWell ? job.files.outputPath : std::string();
+  std::string placed = FinishTemporaryOutput(written, job.files.outputPath, job.replaces, endedWell);
+  if (!placed.empty() && placed != job.files.outputPath) {
+    job.files.outputPath = placed;
+    auto rename = [&](Item& item) { item.settings.outputPath = placed; };
+    bool done = false;
+    list.UpdateAt(job.position, [&](Item& item) {
+      if (item.common.itemId != job.itemId) return;
+      rename(item);
+      done = true;
+    });
+    if (!done) list.UpdateFirstById(job.itemId, rename);
+  }
+  return placed;
 }
 
 // True when the converter ended well: it exited with 0 and the file it wrote is not empty (the temporary file was
@@ -100,7 +116,8 @@ void FailJobWithNothingToRun(const WorkerMembers<Item>& members, const BatchJob&
 
 // Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
 template <typename Item>
-void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& job) {
+void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& jobAsBuilt) {
+  BatchJob job = jobAsBuilt;
   std::string written = FileToWrite(job);
   if (written.empty()) return FailJobWithNothingToRun(members, job);
   TaskList<Item>& list = members.family().list;
@@ -109,7 +126,7 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
   PageState.currentIndex = job.position;
   FileStamp outputBefore = StampOfFile(job.files.outputPath);
   int exitCode = RunToolWithPipe(tool, job.position, LineWriting(job.line, written));
-  PutResultInPlace(job, written, ConverterEndedWell(exitCode, written));
+  PutResultInPlace(list, job, written, ConverterEndedWell(exitCode, written));
   bool wrote = false;
   ChangeJobItem(list, job, [&](TaskCommon& common) { wrote = TakeInFileJobEnd(common, job.files, outputBefore); });
   if (wrote) RecordWrittenOutput(job.files.outputPath);
@@ -119,7 +136,8 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
 // Runs one video job. Its results come from ffmpeg's reports, except the end cue's: that one is taken in when ffmpeg
 // has also exited with 0 after writing its file, and the file is in the output's place, as the figures are measured
 // there. A started ffmpeg that ends otherwise fails the job.
-void RunVideoJob(const std::string& tool, const BatchJob& job) {
+void RunVideoJob(const std::string& tool, const BatchJob& jobAsBuilt) {
+  BatchJob job = jobAsBuilt;
   std::string written = FileToWrite(job);
   if (written.empty()) return FailJobWithNothingToRun(kVideoWorker, job);
   PageState.currentIndex = job.position;
@@ -138,7 +156,7 @@ void RunVideoJob(const std::string& tool, const BatchJob& job) {
         OnVideoProgress(itemIndex, status, time, duration);
       },
       &processId);
-  if (PutResultInPlace(job, written, endCue && ConverterEndedWell(exitCode, written))) {
+  if (!PutResultInPlace(VideoTaskList, job, written, endCue && ConverterEndedWell(exitCode, written)).empty()) {
     RecordWrittenOutput(job.files.outputPath);
     OnVideoProgress(job.position, std::string(kEndCueStatus), endCue->first, endCue->second);
   } else if (processId == 0) {
@@ -155,6 +173,10 @@ void RunVideoJob(const std::string& tool, const BatchJob& job) {
 template <typename Item>
 void RunBatch(const WorkerMembers<Item>& members, const std::vector<BatchJob>& jobs) {
   std::string tool = ConverterPath(members.converter);
+  // What runs of the program that were killed left in the folders this batch writes into goes first.
+  std::set<std::string> folders;
+  for (const BatchJob& job : jobs) folders.insert(FolderOfPath(job.files.outputPath));
+  for (const std::string& folder : folders) RemoveStaleTemporaryOutputs(folder);
   for (const BatchJob& job : jobs) {
     if constexpr (std::is_same_v<Item, VideoItem>) {
       RunVideoJob(tool, job);

@@ -7,6 +7,7 @@
 #include "common/wide_text.h"
 #include "jobs/batch_workers.h"
 #include "jobs/job_lines.h"
+#include "jobs/job_outputs.h"
 #include "tasks/list_family.h"
 
 namespace zuvola {
@@ -37,11 +38,16 @@ void BuildCommandLines(const ListFamily<Item>& family, void (*worker)(const std:
   int count = family.list.Count();
   std::vector<BatchJob> jobs;
   BatchOutputNames batchNames;
+  // No row's output takes the name of a file that a row of the list compresses.
+  std::vector<std::string> sources;
+  for (const Item& item : family.list.Snapshot()) sources.push_back(item.settings.sourcePath);
+  TakeSourcesOfList(sources, batchNames);
   for (int position = 1; position <= count; ++position) {
     BuilderControls controls = ReadBuilderControls();
     family.list.UpdateAt(position, [&](Item& item) {
       ConverterLine line = PrepareForBatch(item, controls, optionsOfThisList ? &options : nullptr, batchNames);
       jobs.push_back(JobOf(position, item, line));
+      jobs.back().replaces = ReplaceableOutput(item.settings.outputPath);
     });
   }
   StartBatchWorker(worker, std::move(jobs));

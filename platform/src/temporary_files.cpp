@@ -1,6 +1,10 @@
 #include "platform/temporary_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -31,6 +35,20 @@ std::string RandomDigits(int attempt) {
   return digits;
 }
 
+// The folder part of targetPath with its trailing "/", or "" for a name without a folder.
+std::string FolderOf(const std::string& targetPath) {
+  std::size_t slash = targetPath.rfind('/');
+  return slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
+}
+
+// True when the file open as fd still has the name path: a removed file has no link left, and a name that was
+// removed and made again names another file.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat opened {}, named {};
+  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 int CreateTemporaryFileIn(int folderFd, std::string_view prefix, std::string_view suffix, mode_t mode,
@@ -56,6 +74,86 @@ int CreateTemporaryFileBeside(const std::string& targetPath, std::string_view pr
   int fd = CreateTemporaryFileIn(AT_FDCWD, folder + std::string(prefix), suffix, mode, name);
   if (fd >= 0) path = std::move(name);
   return fd;
+}
+
+int RenameWithoutReplacing(int fromFolderFd, const std::string& from, int toFolderFd, const std::string& to) {
+  if (renameat2(fromFolderFd, from.c_str(), toFolderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  // The file system has no no-replace rename: a hard link fails on a taken name just the same.
+  if (linkat(fromFolderFd, from.c_str(), toFolderFd, to.c_str(), 0) == 0) {
+    unlinkat(fromFolderFd, from.c_str(), 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return -1;
+  // Nor hard links: the name is asked for once, and the rename follows.
+  struct stat info {};
+  if (fstatat(toFolderFd, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return renameat(fromFolderFd, from.c_str(), toFolderFd, to.c_str());
+}
+
+int OpenLockedTemporaryFile(const std::string& targetPath, std::string_view prefix, std::string_view suffix,
+                            mode_t mode, std::string& path, bool& named) {
+  std::string folder = FolderOf(targetPath);
+  named = false;
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    // Nobody else can reach a file without a name, so it is locked before anyone could look at it.
+    flock(fd, LOCK_EX);
+    return fd;
+  }
+  // These say that the file system cannot make a file without a name; any other error holds for named files too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    fd = CreateTemporaryFileBeside(targetPath, prefix, suffix, mode, path);
+    if (fd < 0) return -1;
+    flock(fd, LOCK_EX);
+    if (StillNamed(fd, path)) {
+      named = true;
+      return fd;
+    }
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int NameLockedTemporaryFile(int fd, const std::string& targetPath, std::string_view prefix, std::string_view suffix,
+                            std::string& path) {
+  // A file without a name is linked through its entry in /proc, which needs no privilege (unlike AT_EMPTY_PATH).
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string folder = FolderOf(targetPath);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string candidate = folder + std::string(prefix) + RandomDigits(attempt) + std::string(suffix);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      path = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool RemoveIfUnlocked(int folderFd, const std::string& name) {
+  struct stat info {};
+  if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_uid != geteuid()) {
+    return false;
+  }
+  int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat opened {}, now {};
+  if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+    removed = unlinkat(folderFd, name.c_str(), 0) == 0;
+  }
+  close(fd);
+  return removed;
 }
 
 }  // namespace platform

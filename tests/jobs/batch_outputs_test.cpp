@@ -2,6 +2,7 @@
 // of one batch never share an output, a long name is no reason to fail, and a picture of several frames gives one
 // output file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,99 @@ namespace {
 
 using testing::RunProgram;
 
-class BatchOutputsTest : public BatchWindowTest {};
+class BatchOutputsTest : public BatchWindowTest {
+ protected:
+  // A job whose converter is still writing when the user saves a file of his own under the output's name: that file
+  // stays as it is, and the result takes the next free name, which the item and its row then show.
+  template <typename Item>
+  void ExpectAFileMadeDuringTheJobToBeKept(int page, const ListFamily<Item>& family,
+                                           Item (*make)(const std::string&, const MeasuredFile&, const std::string&),
+                                           const std::string& source, const std::string& output,
+                                           const std::string& numbered, const std::string& doneStatus) {
+    StandInConverters converters;
+    ScratchFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder / source, std::string(4096, 's')));
+    ChoosePage(page);
+    AppendItems(family, {NewItem(folder / source, make)});
+    converters.SetMode("gate");
+    PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return converters.HasWritten(); }));
+    ASSERT_TRUE(platform::WriteWholeFile(folder / output, "saved by the user meanwhile"));
+    converters.Release();
+    WaitForBatchEnd();
+
+    EXPECT_EQ(Contents(folder / output), "saved by the user meanwhile");
+    EXPECT_EQ(Contents(folder / numbered), "a new result");
+    EXPECT_EQ(family.list.ItemAt(1)->settings.outputPath, folder / numbered);
+    ExpectFinishedRow(family, 1, doneStatus);
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{source, output, numbered}));
+  }
+};
+
+TEST_F(BatchOutputsTest, AVideoJobNeverReplacesAFileMadeAtItsOutputNameWhileItRan) {
+  ExpectAFileMadeDuringTheJobToBeKept(1, VideoFamily(), NewVideoItem, "v.avi", "v_new.mp4", "v_new (2).mp4",
+                                      "任务完成");
+}
+
+TEST_F(BatchOutputsTest, AnImageJobNeverReplacesAFileMadeAtItsOutputNameWhileItRan) {
+  ExpectAFileMadeDuringTheJobToBeKept(2, ImageFamily(), NewImageItem, "p.png", "p_new.jpg", "p_new (2).jpg",
+                                      "压缩完成");
+}
+
+// An earlier batch's result added back to the list as a source is compressed as it is: no other row's output takes
+// its name, even though this run wrote it.
+TEST_F(BatchOutputsTest, AFileOfTheListIsNeverTheOutputOfAnotherRow) {
+  StandInConverters converters;
+  converters.SetMode("good");
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "p.jpg", std::string(4096, 's')));
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(scratch / "p.jpg", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  ASSERT_EQ(ImageTaskList.ItemAt(1)->settings.outputPath, scratch / "p_new.jpg");
+  struct stat before {};
+  ASSERT_EQ(stat((scratch / "p_new.jpg").c_str(), &before), 0);
+
+  AppendItems(ImageFamily(), {NewItem(scratch / "p_new.jpg", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  EXPECT_EQ(ImageTaskList.ItemAt(1)->settings.outputPath, scratch / "p_new (2).jpg");
+  EXPECT_EQ(ImageTaskList.ItemAt(2)->settings.outputPath, scratch / "p_new_new.jpg");
+  struct stat after {};
+  ASSERT_EQ(stat((scratch / "p_new.jpg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the source of row 2 was replaced";
+  for (int position : {1, 2}) ExpectFinishedRow(ImageFamily(), position, "压缩完成");
+  EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"p.jpg", "p_new.jpg", "p_new (2).jpg", "p_new_new.jpg"}));
+}
+
+// A batch first removes from the folder it writes into what a killed run left there (a temporary output and the
+// frames beside it, which no process holds), and keeps the file of a job that runs in another process, which holds
+// its lock.
+TEST_F(BatchOutputsTest, ABatchRemovesStaleTemporaryOutputsOfItsFolderButNoneThatARunningJobHolds) {
+  StandInConverters converters;
+  converters.SetMode("good");
+  ASSERT_TRUE(platform::WriteWholeFile(scratch / "p.png", std::string(4096, 's')));
+  for (const char* stale : {".zv-0123abcd.mp4", ".zv-89abcdef.jpg", ".zv-89abcdef-0.jpg"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(scratch / stale, "left by a killed run"));
+  }
+  const std::string held = ".zv-fedcba98.jpg";
+  platform::StartedProcess holder = platform::StartProcess(
+      {testing::ScriptedTool(), {"tool", "lock:" + scratch / held, "out:locked\\n", "wait"}, "", true});
+  ASSERT_NE(holder.processId, 0);
+  char answer[16] = {};
+  ASSERT_GT(read(holder.outputFd, answer, sizeof answer - 1), 0);
+  ASSERT_EQ(std::string(answer), "locked\n");
+
+  ChoosePage(2);
+  AppendItems(ImageFamily(), {NewItem(scratch / "p.png", NewImageItem)});
+  PressStart();
+  WaitForBatchEnd();
+  EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"p.png", "p_new.jpg", held}));
+  ExpectFinishedRow(ImageFamily(), 1, "压缩完成");
+  platform::EndProcess(holder.processId);
+  platform::WaitForExit(holder.processId);
+  close(holder.outputFd);
+}
 
 TEST_F(BatchOutputsTest, AVideoIsKeptAfterTheClosingLineOfOldAndNewFfmpegWhenFfmpegEndsWell) {
   StandInConverters converters;

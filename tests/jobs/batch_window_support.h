@@ -65,7 +65,8 @@ inline std::string Contents(const std::string& path) {
 
 // Stand-ins for ffmpeg and ImageMagick, found first on PATH while the object lives. In the modes "good", "fail" and
 // "hang" each writes into the file that its line names last, then "good" ends well (with ffmpeg's end cue), "fail"
-// ends with 1, and "hang" runs until it is ended from outside. "count" first notes how many hidden temporary outputs
+// ends with 1, and "hang" runs until it is ended from outside. "gate" writes as "good" does, then waits until
+// Release() before it ends as "good" does. "count" first notes how many hidden temporary outputs
 // (".zv-*") lie beside that file as it starts (TemporaryOutputCounts), then fails every third run as "fail" does
 // and ends the others as "good" does. SetSteps instead has the scripted tool run the steps given, with the file
 // that the line names last as its last argument (for its step "writelast:").
@@ -81,6 +82,9 @@ class StandInConverters {
         "  printf 'a new result' > \"$last\"; printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
         "hang) printf half > \"$last\"; : > '" + tools_ / "written" + "'; printf 'time=00:00:01.00 \\r'; "
         "exec /bin/sleep 120;;\n"
+        "gate) printf 'a new result' > \"$last\"; : > '" + tools_ / "written" + "'; "
+        "while [ ! -e '" + tools_ / "go" + "' ]; do /bin/sleep 0.01; done; "
+        "printf 'time=00:00:01.00 \\nglobal headers:0kB muxing\\n'; exit 0;;\n"
         "steps) set --; { read mode; while IFS= read -r step; do set -- \"$@\" \"$step\"; done; } < '" + tools_ / "mode" +
         "'; exec '" + testing::ScriptedTool() + "' \"$@\" \"$last\";;\n"
         "esac\n";
@@ -100,8 +104,10 @@ class StandInConverters {
   }
   // What the converters in the mode "count" found as they started, one line each.
   std::string TemporaryOutputCounts() const { return Contents(tools_ / "counts"); }
-  // True once a converter in the mode "hang" has written its file.
+  // True once a converter in the mode "hang" or "gate" has written its file.
   bool HasWritten() const { return platform::PathExists(tools_ / "written"); }
+  // Lets the converters in the mode "gate" end.
+  void Release() { EXPECT_TRUE(platform::WriteWholeFile(tools_ / "go", "")); }
 
  private:
   ScratchFolder tools_;

@@ -8,11 +8,15 @@
 //   in            reads what standard input gives and writes "in=" + it and a LF, waiting as out: does
 //   ticks:<n>     writes n progress lines as ffmpeg does, "time=" 00:00:01 to the n-th second, each waiting as out: does
 //   writelast:<text>  writes text (escaped as for out:) into the file that the last argument names
+//   lock:<path>   opens the file at path, making it when missing, and holds an exclusive lock (flock) on it until the
+//                 tool ends, as a running job holds its temporary output
 //   hold:<ms>     leaves a process behind that keeps the output pipe open for ms milliseconds, and writes its id
 //   close         closes standard output and standard error
 //   sleep:<ms>    pauses
 //   wait          pauses until ended from outside
 //   exit:<code>   ends with that code
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -100,6 +104,9 @@ int main(int argc, char** argv) {
       std::string text = Unescape(after("writelast:"));
       std::fwrite(text.data(), 1, text.size(), file);
       std::fclose(file);
+    } else if (step.starts_with("lock:")) {
+      int fd = open(std::string(after("lock:")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) return 92;
     } else if (step.starts_with("hold:")) {
       int milliseconds = std::atoi(std::string(after("hold:")).c_str());
       pid_t holder = fork();

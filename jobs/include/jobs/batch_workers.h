@@ -14,11 +14,13 @@ namespace zuvola {
 // One job of a batch as its builder prepared it: the item it belongs to, by its 1-based position in the list and its
 // id, the converter's line and the two files. The worker runs these copies, so that an options panel writing its
 // working copy back over an item during the batch changes neither the line being run nor the files measured.
+// replaces is what the result may replace at the output's name (ReplaceableOutput, asked as the builder chose it).
 struct BatchJob {
   int position = 0;
   std::string itemId;
   ConverterLine line;
   JobFiles files;
+  FileStamp replaces;
 };
 
 template <typename Item>

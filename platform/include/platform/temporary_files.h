@@ -22,4 +22,33 @@ int CreateTemporaryFileIn(int folderFd, std::string_view prefix, std::string_vie
 int CreateTemporaryFileBeside(const std::string& targetPath, std::string_view prefix, std::string_view suffix,
                               mode_t mode, std::string& path);
 
+// Renames from onto to, both names relative to their folder descriptors (or AT_FDCWD), only when nothing has the
+// name to: a file that is there, or that appears there meanwhile, is never replaced. The kernel's no-replace rename
+// is used, and where the file system lacks it a hard link under the new name followed by the removal of the old one,
+// which also fails when the name is taken. Where the file system has neither (no hard links), the rename is made
+// only when nothing has the name at the moment of asking, the closest that such a file system allows. Returns 0, or
+// -1 with errno set (EEXIST when the name is taken).
+int RenameWithoutReplacing(int fromFolderFd, const std::string& from, int toFolderFd, const std::string& to);
+
+// A new file for writing beside targetPath that holds an exclusive lock (flock) from before any other process can
+// see it, so that a sweep of stale temporary files (RemoveIfUnlocked) never takes it for one. It is made in two steps,
+// so that a caller can tell the moment it becomes visible: OpenLockedTemporaryFile makes it without a name where the
+// file system allows (O_TMPFILE), locked at once, and NameLockedTemporaryFile then links it under
+// prefix + 8 random hexadecimal digits + suffix. Where the file system cannot make a file without a name, the file
+// is made under its name at once (named is then set) and locked straight after; the lock is then checked to hold the
+// file that still has that name, and a file removed in the moment between (by a sweep that saw it unlocked) is
+// given up for a new one, so that what keeps the name is always locked. The permission bits are mode less the umask.
+// Returns the open descriptor, or -1 with errno set; path is set once the file has its name.
+int OpenLockedTemporaryFile(const std::string& targetPath, std::string_view prefix, std::string_view suffix,
+                            mode_t mode, std::string& path, bool& named);
+// Gives a file from OpenLockedTemporaryFile that has no name yet its name beside targetPath; 0, or -1 with errno set.
+int NameLockedTemporaryFile(int fd, const std::string& targetPath, std::string_view prefix, std::string_view suffix,
+                            std::string& path);
+
+// Removes the entry name of the folder open as folderFd when it is a regular file of this user's whose lock can be
+// had at once: a temporary file that no running process holds any more. The file is opened without following a link,
+// and the name is removed while the lock is held, only when it still names the file that was locked. True when it
+// was removed.
+bool RemoveIfUnlocked(int folderFd, const std::string& name);
+
 }  // namespace platform
