@@ -168,7 +168,9 @@ void* OpenLibrary(const std::string& fileName) {
   if (handle == nullptr && written != WrittenHere().end()) {
     handle = dlopen(("/proc/self/fd/" + std::to_string(written->second)).c_str(), RTLD_NOW | RTLD_LOCAL);
   }
-  if (handle == nullptr) handle = bareName ? OpenFromSystemSearch(fileName) : dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    handle = bareName ? OpenFromSystemSearch(fileName) : dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   // A failed open is not remembered: the file may appear later.
   if (handle != nullptr) Opened().emplace(fileName, handle);
   return handle;
