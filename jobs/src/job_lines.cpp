@@ -126,6 +126,8 @@ std::string LineWriting(const ConverterLine& line, const std::string& writtenPat
 ConverterLine PrepareItem(VideoItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   VideoSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
+  // A checked item may have taken over another resolution or custom size: its row shows the size it is scaled to.
+  item.common.outputPixelsText = VideoOutputPixels(settings);
   std::string name = FileNameFromPath(settings.sourcePath);
   std::string suffix = settings.format == "MP4格式" ? "_new.mp4" : "_new" + FileExtensionOf(item.common.displayName);
   settings.outputPath = TakeOutputPath(settings.outputFolder + name + suffix, batchNames);

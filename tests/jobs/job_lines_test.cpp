@@ -257,6 +257,8 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
                        Root() + "/media/a_new.avi"}));
   EXPECT_EQ(unchecked.settings.outputPath, Root() + "/media/a_new.mp4");
   EXPECT_EQ(withoutOptions.settings.outputPath, Root() + "/media/a_new.mp4");
+  // Each row shows the size its item is scaled to.
+  EXPECT_EQ(checked.common.outputPixelsText + " " + unchecked.common.outputPixelsText, "1280X720 720X480");
   // Every item of a batch starts afresh, so the batch's rows show only its own results.
   for (const VideoItem* item : {&checked, &unchecked, &withoutOptions}) {
     EXPECT_EQ(item->common.progress, 0);
