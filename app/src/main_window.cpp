@@ -178,6 +178,10 @@ void BuildMainWindow() {
   Register(17, XE_BNCLICK, OnVideoFormatMp4ClickAdapter);
   Register(18, XE_BNCLICK, OnVideoFormatKeepClickAdapter);
   Register(26, XE_COMBOBOX_SELECT_END, OnVideoResolutionSelectAdapter);
+  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(MainWindowElement(20), TRUE);
+  XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(MainWindowElement(21), TRUE);
+  Register(20, XE_RICHEDIT_CHANGE, OnVideoCustomSizeChangedAdapter);
+  Register(21, XE_RICHEDIT_CHANGE, OnVideoCustomSizeChangedAdapter);
   Register(27, XE_BNCLICK, OnStartCompressionClickAdapter);
   Register(29, XE_BNCLICK, OnChooseOutputFolderClickAdapter);
   XWnd_RegEventC(MainWindow, WM_DESTROY, reinterpret_cast<void*>(OnWindowDestroyAdapter));

@@ -8,6 +8,7 @@
 #include "common/shell_globals.h"
 #include "kit/library_file.h"
 #include "tasks/task_state.h"
+#include "xcgui.h"
 
 namespace zuvola {
 
@@ -19,6 +20,8 @@ int ProgramEntry() {
   AllocateGlobals();
   std::atexit(FreeGlobals);
   EnsureUiKitLibraryFile();
+  // The display's loss (the X server ends, as at a logout) ends the program as its close does.
+  XC_SetDisplayLostHandler(&EndProgramForLostDisplay);
   RunStartup();
   // The host form is never closed by the program in the usual course: the process lives on, dispatching its
   // messages, until it is ended from outside (by the updater, by its id) or a window's destruction ends it.

@@ -31,7 +31,7 @@ void WaitForEndSignal(int noteFd) {
   unsigned char number = 0;
   while (true) {
     ssize_t got = read(noteFd, &number, 1);
-    if (got == 1) EndProgram();
+    if (got == 1) EndProgram(number);
     if (got < 0 && errno == EINTR) continue;
     return;
   }
@@ -39,11 +39,31 @@ void WaitForEndSignal(int noteFd) {
 
 }  // namespace
 
-void EndProgram() {
+void EndProgram(int signal) {
   // Only the converters that this program started are ended, never another user's process that has the same name.
   EndRunningConverters(true);
+  if (signal != 0) {
+    // A shell, a session manager or a terminal tells an interrupted run from a finished one by the cause of its end,
+    // so the process ends by the signal that asked it to, by that signal's default action.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }
   // The process ends at once, with every window and thread; the orderly release of the globals does not run.
   _exit(0);
+}
+
+void EndProgramForLostDisplay() {
+  EndRunningConverters(true);
+  // Nothing of the program can be shown any more and its work was cut off: the exit code says that it failed, as an
+  // X program's does when its display goes away.
+  _exit(kLostDisplayExitCode);
 }
 
 int OnWindowDestroy(BOOL*) { EndProgram(); }

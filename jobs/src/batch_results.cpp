@@ -101,4 +101,10 @@ void TakeInFailedJob(TaskCommon& common) {
   common.savedPercentText = kUnknown;
 }
 
+std::string BatchEndMessage(int failedJobs) {
+  std::string message = "压缩完成！";
+  if (failedJobs > 0) message += "其中 " + std::to_string(failedJobs) + " 个文件压缩失败";
+  return message;
+}
+
 }  // namespace zuvola

@@ -106,17 +106,19 @@ bool ConverterEndedWell(int exitCode, const std::string& written) {
   return exitCode == 0 && platform::FileSize(written) > 0;
 }
 
-// A job whose converter has no file to write fails without running it.
+// A job whose converter has no file to write fails without running it. Returns false, the job's outcome.
 template <typename Item>
-void FailJobWithNothingToRun(const WorkerMembers<Item>& members, const BatchJob& job) {
+bool FailJobWithNothingToRun(const WorkerMembers<Item>& members, const BatchJob& job) {
   PageState.currentIndex = job.position;
   ChangeJobItem(members.family().list, job, TakeInFailedJob);
   UpdateRow(members, job);
+  return false;
 }
 
-// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives.
+// Runs one image or PDF job: 10 while the tool runs, then the results that its output file gives. True when the job
+// wrote its output.
 template <typename Item>
-void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& jobAsBuilt) {
+bool RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, const BatchJob& jobAsBuilt) {
   BatchJob job = jobAsBuilt;
   std::string written = FileToWrite(job);
   if (written.empty()) return FailJobWithNothingToRun(members, job);
@@ -131,12 +133,13 @@ void RunFileJob(const WorkerMembers<Item>& members, const std::string& tool, con
   ChangeJobItem(list, job, [&](TaskCommon& common) { wrote = TakeInFileJobEnd(common, job.files, outputBefore); });
   if (wrote) RecordWrittenOutput(job.files.outputPath);
   UpdateRow(members, job);
+  return wrote;
 }
 
 // Runs one video job. Its results come from ffmpeg's reports, except the end cue's: that one is taken in when ffmpeg
 // has also exited with 0 after writing its file, and the file is in the output's place, as the figures are measured
-// there. A started ffmpeg that ends otherwise fails the job.
-void RunVideoJob(const std::string& tool, const BatchJob& jobAsBuilt) {
+// there. A started ffmpeg that ends otherwise fails the job. True when the job wrote its output.
+bool RunVideoJob(const std::string& tool, const BatchJob& jobAsBuilt) {
   BatchJob job = jobAsBuilt;
   std::string written = FileToWrite(job);
   if (written.empty()) return FailJobWithNothingToRun(kVideoWorker, job);
@@ -156,7 +159,9 @@ void RunVideoJob(const std::string& tool, const BatchJob& jobAsBuilt) {
         OnVideoProgress(itemIndex, status, time, duration);
       },
       &processId);
-  if (!PutResultInPlace(VideoTaskList, job, written, endCue && ConverterEndedWell(exitCode, written)).empty()) {
+  const bool wrote =
+      !PutResultInPlace(VideoTaskList, job, written, endCue && ConverterEndedWell(exitCode, written)).empty();
+  if (wrote) {
     RecordWrittenOutput(job.files.outputPath);
     OnVideoProgress(job.position, std::string(kEndCueStatus), endCue->first, endCue->second);
   } else if (processId == 0) {
@@ -168,6 +173,7 @@ void RunVideoJob(const std::string& tool, const BatchJob& jobAsBuilt) {
     UpdateRow(kVideoWorker, job);
   }
   currentVideoJob = nullptr;
+  return wrote;
 }
 
 template <typename Item>
@@ -177,17 +183,20 @@ void RunBatch(const WorkerMembers<Item>& members, const std::vector<BatchJob>& j
   std::set<std::string> folders;
   for (const BatchJob& job : jobs) folders.insert(FolderOfPath(job.files.outputPath));
   for (const std::string& folder : folders) RemoveStaleTemporaryOutputs(folder);
+  int failed = 0;
   for (const BatchJob& job : jobs) {
+    bool wrote = false;
     if constexpr (std::is_same_v<Item, VideoItem>) {
-      RunVideoJob(tool, job);
+      wrote = RunVideoJob(tool, job);
     } else {
-      RunFileJob(members, tool, job);
+      wrote = RunFileJob(members, tool, job);
     }
+    if (!wrote) ++failed;
   }
 
   // The work state is idle before the message shows, so a new batch can be started while it is open.
   WorkState.Set(kWorkIdle);
-  XC_MessageBox(MainWindow, AnsiToWide("压缩完成！").c_str(), AnsiToWide("信息").c_str(), XC_MB_ICON_INFO);
+  XC_MessageBox(MainWindow, AnsiToWide(BatchEndMessage(failed)).c_str(), AnsiToWide("信息").c_str(), XC_MB_ICON_INFO);
   if (members.adjustsLayoutAtEnd) XWnd_AdjustLayout(MainWindow);
   if (members.redrawsWindowAtEnd) XWnd_RedrawWnd(MainWindow, TRUE);
 }

@@ -13,8 +13,6 @@
 namespace zuvola {
 namespace {
 
-constexpr int kCustomWidthEdit = 20;
-constexpr int kCustomHeightEdit = 21;
 constexpr int kSameFolderCheck = 31;
 constexpr int kOutputFolderEdit = 33;
 
@@ -22,8 +20,6 @@ BuilderControls ReadBuilderControls() {
   BuilderControls controls;
   controls.sameFolder = XBtn_IsCheck(MainWindowElement(kSameFolderCheck)) == TRUE;
   controls.outputFolderText = RichEditText(MainWindowElement(kOutputFolderEdit));
-  controls.customSize = {RichEditText(MainWindowElement(kCustomWidthEdit)),
-                         RichEditText(MainWindowElement(kCustomHeightEdit))};
   return controls;
 }
 

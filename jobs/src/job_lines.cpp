@@ -10,6 +10,7 @@
 #include "jobs/tool_quoting.h"
 #include "platform/ascii.h"
 #include "platform/command_line.h"
+#include "tasks/video_size.h"
 
 namespace zuvola {
 namespace {
@@ -37,24 +38,17 @@ std::string OptionValue(const std::string& value) {
   return plain ? value : platform::QuoteArgument(value);
 }
 
-// True for a text of decimal digits only whose value is above 0.
-bool IsWholeNumberAboveZero(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         text.find_first_not_of('0') != std::string::npos;
-}
-
 // The " -b:v" rate: the chosen one, else what the size mode asks for.
 std::string VideoBitrate(const VideoSettings& settings) {
   if (settings.videoBitrate != kAutomatic) return OptionValue(settings.videoBitrate);
   return settings.mode == "800k" ? "800k" : "600k";
 }
 
-// The video filter: the scale to the chosen resolution (or to the custom size when both edits hold a size now; a
-// size that an earlier batch stored in the item does not count once the edits are emptied), then the display aspect
-// when one is chosen. ffmpeg's setdar reads "16:9" as two options, so the ratio is written 16/9.
-std::string VideoFilter(const VideoSettings& settings, const TextPair& customSize) {
-  TextPair size = settings.resolution;
-  if (IsWholeNumberAboveZero(customSize.width) && IsWholeNumberAboveZero(customSize.height)) size = customSize;
+// The video filter: the scale to the item's target size (its chosen resolution, or the custom size typed into its own
+// panel, taken down to even numbers), then the display aspect when one is chosen. ffmpeg's setdar reads "16:9" as
+// two options, so the ratio is written 16/9.
+std::string VideoFilter(const VideoSettings& settings) {
+  TextPair size = VideoTargetSize(settings);
   std::string filter = "scale=" + size.width + ":" + size.height;
   if (settings.aspect != kAutomatic && !settings.aspect.empty()) {
     filter += ",setdar=" + ReplaceAll(settings.aspect, ":", "/");
@@ -132,9 +126,8 @@ std::string LineWriting(const ConverterLine& line, const std::string& writtenPat
 ConverterLine PrepareItem(VideoItem& item, const BuilderControls& controls, BatchOutputNames& batchNames) {
   VideoSettings& settings = item.settings;
   settings.outputFolder = ItemOutputFolder(controls, settings.sourcePath, settings.outputFolder);
-  if (!controls.customSize.width.empty() && !controls.customSize.height.empty()) {
-    settings.customSize = controls.customSize;
-  }
+  // A checked item may have taken over another resolution or custom size: its row shows the size it is scaled to.
+  item.common.outputPixelsText = VideoOutputPixels(settings);
   std::string name = FileNameFromPath(settings.sourcePath);
   std::string suffix = settings.format == "MP4格式" ? "_new.mp4" : "_new" + FileExtensionOf(item.common.displayName);
   settings.outputPath = TakeOutputPath(settings.outputFolder + name + suffix, batchNames);
@@ -145,7 +138,7 @@ ConverterLine PrepareItem(VideoItem& item, const BuilderControls& controls, Batc
   line.writesTemporary = true;
   line.beforeOutput = " -y -i " +
                       QuoteConverterPath(Converter::Ffmpeg, AbsolutePath(settings.sourcePath), PathRole::Input) +
-                      OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings, controls.customSize) +
+                      OptionalOption("-r", settings.frameRate) + " -vf " + VideoFilter(settings) +
                       " -b:v " + VideoBitrate(settings) + OptionalOption("-b:a", settings.audioBitrate) +
                       OptionalOption("-ar", settings.sampleRate) + " ";
   return SetItemLine(item, line);

@@ -42,6 +42,10 @@ platform::StartedProcess StartConverterProcess(const std::string& executable, st
   platform::ProcessStart start;
   start.executable = executable;
   start.arguments = platform::SplitCommandLine(commandLine);
+  // The video and PDF lines leave the program-name slot empty; the converter gets its own name there, as a process
+  // list shows it and as the converter names itself in its messages. A line that names its program keeps that name.
+  if (start.arguments.empty()) start.arguments.emplace_back();
+  if (start.arguments.front().empty()) start.arguments.front() = FileNameFromPath(executable, true);
   start.workingFolder = workingFolder;
   start.captureOutput = true;
   // The converter is given no standard input: it has nothing to read, and it must not take the user's terminal.

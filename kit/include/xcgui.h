@@ -149,6 +149,13 @@ XC_API intptr_t XC_CallUiThread(XC_UiThreadFunction pCall, intptr_t data);
 XC_API BOOL XC_WaitMessages(int64_t milliseconds);
 XC_API int XC_ProcessMessages(void);
 
+/* The loss of the display (beyond the original interface). When the connection to the display breaks (the X server
+ * ends, as at a logout), the kit calls the registered function once, on the kit's own thread, before the process
+ * would end by Qt's own exit; the function is expected to end the process itself. With no function registered, or
+ * when it returns, the process ends as Qt ends it. Registering replaces the function before; NULL removes it. */
+typedef void (*XC_DisplayLostFunction)(void);
+XC_API void XC_SetDisplayLostHandler(XC_DisplayLostFunction pFun);
+
 /* Texts. Program text is UTF-8. Lengths of -1 mean "up to and with the terminating zero"; with no output buffer
  * the functions return the size the output needs (in char16_t units or bytes, the terminator included). */
 XC_API int XC_AnsiToUnicode(const char* pIn, int inLen, char16_t* pOut, int outLen);

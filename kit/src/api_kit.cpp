@@ -96,3 +96,6 @@ XC_API BOOL XC_WaitMessages(int64_t milliseconds) {
 }
 
 XC_API int XC_ProcessMessages(void) { return CurrentThreadQueue()->ProcessPending(); }
+
+// Only stored: registering does not start the kit.
+XC_API void XC_SetDisplayLostHandler(XC_DisplayLostFunction pFun) { SetDisplayLostHandler(pFun); }

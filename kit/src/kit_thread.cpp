@@ -48,6 +48,19 @@ std::vector<void (*)()>& ResetHooks() {
 
 QtMessageHandler previousHandler = nullptr;
 
+std::atomic<void (*)()> displayLostHandler{nullptr};
+
+// Qt's display plug-ins end the process with exit() on the kit thread when the connection to the display breaks (the
+// X server ends): that is the only way the kit thread ever ends, as it otherwise parks for good. exit() releases the
+// calling thread's own thread-local objects first, so this one's release on the kit thread is the loss of the display,
+// seen before any exit handler runs and while the program's files and converters are still as they were. The program
+// then ends the process through its own close path; without a handler Qt's exit goes on.
+struct ReportDisplayLossOnExit {
+  ~ReportDisplayLossOnExit() {
+    if (auto handler = displayLostHandler.load()) handler();
+  }
+};
+
 // Qt warns that its application object lives outside main(); here that is the design, so the warning is dropped.
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& where, const QString& message) {
   if (message.contains(QLatin1String("not created in the main() thread"))) return;
@@ -92,6 +105,8 @@ void SpeakChinese(QApplication& application) {
 }
 
 void KitMain() {
+  static thread_local ReportDisplayLossOnExit displayLossReporter;
+  (void)displayLossReporter;
   previousHandler = qInstallMessageHandler(&FilterQtMessages);
   ChooseOffscreenWithoutDisplay();
   static int argc = 1;
@@ -227,6 +242,8 @@ void PostToKit(std::function<void()> task) {
   if (context == nullptr) return;
   HandOff(std::move(task));
 }
+
+void SetDisplayLostHandler(void (*handler)()) { displayLostHandler.store(handler); }
 
 void AddResetHook(void (*hook)()) { ResetHooks().push_back(hook); }
 

@@ -36,6 +36,10 @@ auto OnKit(F&& function) -> std::invoke_result_t<F&> {
   }
 }
 
+// The program's function for the loss of the display (nullptr: none), called on the kit thread when Qt ends the
+// process from there.
+void SetDisplayLostHandler(void (*handler)());
+
 // Registered by the kit's parts that keep objects: called on the kit thread when the kit is reset or stopped.
 void AddResetHook(void (*hook)());
 void RunResetHooks();

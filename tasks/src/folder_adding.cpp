@@ -1,5 +1,6 @@
 #include "tasks/folder_adding.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/message_pump.h"
@@ -52,20 +53,22 @@ void AddFromFolder(const ListFamily<Item>& family) {
   if (folder.empty()) return;
 
   OutputFolderControls controls;
-  int found = 0;
+  std::vector<std::string> paths;
   std::vector<std::string> names;
   for (const char* pattern : family.folderPatterns) {
-    int n = ListFilesInFolder(folder, pattern, names, true);
-    found += n;
-    // Each item starts from its creation values; nothing carries over from the file before it. Measuring and
-    // appending process no messages, and the list's lock makes each append whole, whatever ran while the folder
-    // was listed.
-    for (const std::string& path : names) {
-      std::string outputPath = family.folderSetsOutputPath ? controls.OutputFolderFor(path) : std::string();
-      AppendNewItem(family, path, family.folderMeasurement, probe ? &*probe : nullptr, outputPath);
-    }
+    ListFilesInFolder(folder, pattern, names, true);
+    paths.insert(paths.end(), names.begin(), names.end());
   }
-  if (found > 0 || !family.folderRebuildsOnlyWhenFound) family.refresh();
+  // The folder's files are added in the order of their names (the bytes of their UTF-8 names), as a folder is listed
+  // by name, not pattern by pattern. They share one folder, so their paths sort as their names do.
+  std::sort(paths.begin(), paths.end());
+  // Each item starts from its creation values; nothing carries over from the file before it. Measuring and appending
+  // process no messages, and the list's lock makes each append whole, whatever ran while the folder was listed.
+  for (const std::string& path : paths) {
+    std::string outputPath = family.folderSetsOutputPath ? controls.OutputFolderFor(path) : std::string();
+    AppendNewItem(family, path, family.folderMeasurement, probe ? &*probe : nullptr, outputPath);
+  }
+  if (!paths.empty() || !family.folderRebuildsOnlyWhenFound) family.refresh();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The video options panel: a row's settings button opens it with the item's values, and its radio buttons and
 // combo boxes store their fixed texts in the working copy, which is then written back over the list item.
+#include "common/wide_text.h"
 #include "tasks/detail/option_panel.h"
 #include "tasks/list_family.h"
 #include "tasks/option_panels.h"
 #include "tasks/task_state.h"
+#include "tasks/video_size.h"
 
 namespace zuvola {
 
@@ -12,6 +14,8 @@ namespace {
 constexpr int kVideoModeAltRadio = 16;
 constexpr int kVideoFormatKeepRadio = 18;
 constexpr int kVideoResolutionCombo = 26;
+constexpr int kCustomWidthEdit = 20;
+constexpr int kCustomHeightEdit = 21;
 
 // A combo box whose entries store one text field.
 struct TextCombo {
@@ -55,6 +59,10 @@ void ShowVideoSettings(const VideoItem& item) {
   for (const TextCombo* combo : kOpeningOrder) {
     detail::SelectComboEntry(combo->comboId, detail::EntryOfText(combo->texts, settings.*(combo->field)));
   }
+  // The custom size is the item's own: the edits show the opened item's, never the one typed for another row.
+  // Setting them raises no change event.
+  XRichEdit_SetText(MainWindowElement(kCustomWidthEdit), AnsiToWide(settings.customSize.width).c_str());
+  XRichEdit_SetText(MainWindowElement(kCustomHeightEdit), AnsiToWide(settings.customSize.height).c_str());
 }
 
 }  // namespace
@@ -88,11 +96,27 @@ int OnVideoResolutionSelect(int entry, BOOL*) {
     const detail::ResolutionChoice& choice = detail::kVideoResolutions[entry];
     item.settings.resolution.width = choice.width;
     item.settings.resolution.height = choice.height;
-    item.common.outputPixelsText = choice.outputPixels;
+    // The entry's output pixels are its width "X" its height; a custom size that the item holds goes on counting
+    // instead, and its row goes on showing it.
+    item.common.outputPixelsText = VideoOutputPixels(item.settings);
   });
   return 0;
 }
 int OnVideoResolutionSelectAdapter(int entry, BOOL* handled) { return OnVideoResolutionSelect(entry, handled); }
+
+// Both edits are read at every change of either, so that the item holds the pair as the panel shows it; an edit
+// emptied takes the custom size away, and the item is scaled to its chosen resolution again. Like the other
+// controls' changes, the row shows the new output pixels from the list's next rebuild.
+int OnVideoCustomSizeChanged(BOOL*) {
+  TextPair typed{RichEditText(MainWindowElement(kCustomWidthEdit)),
+                 RichEditText(MainWindowElement(kCustomHeightEdit))};
+  detail::WriteBack<VideoItem>(VideoFamily(), [&](VideoItem& item) {
+    item.settings.customSize = typed;
+    item.common.outputPixelsText = VideoOutputPixels(item.settings);
+  });
+  return 0;
+}
+int OnVideoCustomSizeChangedAdapter(BOOL* handled) { return OnVideoCustomSizeChanged(handled); }
 
 int OnVideoModeSizeClick(BOOL*) { return StoreMode(15); }
 int OnVideoModeSizeClickAdapter(BOOL* handled) { return OnVideoModeSizeClick(handled); }

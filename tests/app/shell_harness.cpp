@@ -54,7 +54,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extra, bool waitForEnd,
-                            int timeoutSeconds, int signalAtDone) {
+                            int timeoutSeconds, int signalAtDone, const std::function<void()>& atDone) {
   platform::ProcessStart start;
   start.executable = folder_ + "/" + driver_;
   start.arguments = {start.executable, scenario, extra};
@@ -68,6 +68,7 @@ ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extr
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   std::string pending;
   bool open = true;
+  bool actedAtDone = false;
   while (open && std::chrono::steady_clock::now() < deadline && (waitForEnd || !run.finished)) {
     pollfd watch{started.outputFd, POLLIN, 0};
     if (poll(&watch, 1, 100) <= 0) continue;
@@ -83,6 +84,10 @@ ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extr
       if (run.finished && signalAtDone != 0) {
         kill(started.processId, signalAtDone);
         signalAtDone = 0;
+      }
+      if (run.finished && !actedAtDone && atDone) {
+        actedAtDone = true;
+        atDone();
       }
     }
   }

@@ -1,6 +1,7 @@
 // Runs the shell driver in a program folder of its own, as the installed program runs, and collects its findings.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,9 +29,10 @@ class ProgramFolder {
 
   // Starts the driver with the scenario from an empty current folder and reads its findings until it ends, or
   // until "done" when waitForEnd is false (the process is then ended by the test). The process's end is awaited
-  // for at most timeoutSeconds. A signal other than 0 is sent to the process as soon as it has written "done".
+  // for at most timeoutSeconds. A signal other than 0 is sent to the process as soon as it has written "done", and
+  // atDone, when given, is run then.
   ShellRun Run(const std::string& scenario, const std::string& extra = "", bool waitForEnd = true,
-               int timeoutSeconds = 60, int signalAtDone = 0);
+               int timeoutSeconds = 60, int signalAtDone = 0, const std::function<void()>& atDone = {});
 
   // The updater's recorded arguments, waiting up to a few seconds for them; "" when it never ran.
   std::string UpdaterRecord() const;

@@ -3,10 +3,13 @@
 // program runs from a program folder of its own, with the real converters.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +59,13 @@ class BatchEndTest : public ::testing::Test {
 
   // Starts the program, leaves a batch running and ends the program with the signal once the driver has reported
   // the running converter (0: the driver closes the main window instead). Returns the run and the converter's id.
-  shell_test::ShellRun RunAndEnd(const std::string& batch, const ScratchFolder& media, int signal, int& converter) {
+  // atDone, when given, runs then instead (the program is left to end by what it does).
+  shell_test::ShellRun RunAndEnd(const std::string& batch, const ScratchFolder& media, int signal, int& converter,
+                                 const std::function<void()>& atDone = {}) {
     LayOut(batch, media);
     shell_test::ProgramFolder program("", false, "jobs_batch_end_driver");
-    shell_test::ShellRun run = program.Run(media.path(), batch + (signal == 0 ? " close" : ""), true, 120, signal);
+    const bool close = signal == 0 && !atDone;
+    shell_test::ShellRun run = program.Run(media.path(), batch + (close ? " close" : ""), true, 120, signal, atDone);
     converter = std::atoi(run.findings["converter"].c_str());
     EXPECT_TRUE(run.finished) << ::testing::PrintToString(run.findings);
     EXPECT_EQ(run.findings["items"], batch == "video" ? "1" : std::to_string(kPictures));
@@ -86,14 +92,17 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 class EndedAsByTheCloseButton : public BatchEndTest, public ::testing::WithParamInterface<Ending> {};
 
 // The converter is ended and awaited before the program ends, so it is gone by then; the temporary output of its
-// job goes with it, and the jobs after it never make theirs.
+// job goes with it, and the jobs after it never make theirs. The close button ends the program with exit code 0; a
+// signal ends it, once all is cleaned up, as that signal's default action does, so that whoever started it can tell
+// an interrupted run from a finished one.
 TEST_P(EndedAsByTheCloseButton, NoConverterRunsOnAndNoTemporaryOutputStays) {
   for (const std::string batch : {"video", "pictures"}) {
     SCOPED_TRACE(batch);
     ScratchFolder media;
     int converter = 0;
-    shell_test::ShellRun run = RunAndEnd(batch, media, GetParam().signal, converter);
-    EXPECT_EQ(run.exitCode, 0);
+    const int signal = GetParam().signal;
+    shell_test::ShellRun run = RunAndEnd(batch, media, signal, converter);
+    EXPECT_EQ(run.exitCode, signal == 0 ? 0 : 128 + signal);
     EXPECT_FALSE(platform::ProcessIsRunning(converter));
     EXPECT_EQ(TemporaryOutputsIn(media.path()), std::vector<std::string>{});
     EndLeftOver(converter);
@@ -104,6 +113,95 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndedAsByTheCloseButton,
                          ::testing::Values(Ending{"CloseButton", 0}, Ending{"SIGTERM", SIGTERM},
                                            Ending{"SIGHUP", SIGHUP}, Ending{"SIGINT", SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// A virtual X server of the test's own, started with the first free display number, which it reports itself.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    platform::ProcessStart start;
+    start.executable = "/usr/bin/Xvfb";
+    start.arguments = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    start.captureOutput = true;
+    start.noInput = true;
+    platform::StartedProcess started = platform::StartProcess(start);
+    processId_ = started.processId;
+    if (processId_ == 0) return;
+    // The number arrives on a line of its own once the server takes connections; its other output is passed over.
+    std::string pending;
+    char byte = 0;
+    while (read(started.outputFd, &byte, 1) == 1) {
+      if (byte != '\n') {
+        pending += byte;
+        continue;
+      }
+      if (!pending.empty() && pending.find_first_not_of("0123456789") == std::string::npos) {
+        display_ = ":" + pending;
+        break;
+      }
+      pending.clear();
+    }
+    outputFd_ = started.outputFd;
+  }
+  ~OwnXServer() {
+    End();
+    if (outputFd_ >= 0) close(outputFd_);
+  }
+
+  const std::string& Display() const { return display_; }
+
+  // Ends the server as a session's end does.
+  void End() {
+    if (processId_ == 0) return;
+    kill(processId_, SIGTERM);
+    platform::WaitForExit(processId_);
+    processId_ = 0;
+  }
+
+ private:
+  int processId_ = 0;
+  int outputFd_ = -1;
+  std::string display_;
+};
+
+// Sets an environment variable for the programs the test starts, and puts back what was there.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentSetting() {
+    if (before_) {
+      setenv(name_, before_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// The display goes away in the middle of a batch (its X server ends, as at a logout): the program ends through its
+// close path all the same, with no converter left running and no temporary output left behind, and with exit code 1,
+// as an X program whose display is lost ends.
+TEST_F(BatchEndTest, TheDisplayEndingInTheMiddleOfABatchEndsTheProgramAsItsClose) {
+  for (const std::string batch : {"video", "pictures"}) {
+    SCOPED_TRACE(batch);
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    EnvironmentSetting display("DISPLAY", server.Display());
+    EnvironmentSetting qtPlatform("QT_QPA_PLATFORM", "xcb");
+    ScratchFolder media;
+    int converter = 0;
+    shell_test::ShellRun run = RunAndEnd(batch, media, 0, converter, [&] { server.End(); });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(platform::ProcessIsRunning(converter));
+    EXPECT_EQ(TemporaryOutputsIn(media.path()), std::vector<std::string>{});
+    EndLeftOver(converter);
+  }
+}
 
 // Nothing of the program runs after SIGKILL: the system ends its ffmpeg. Only the running job held a temporary output.
 TEST_F(BatchEndTest, TheFfmpegOfAProgramKilledDuringAVideoBatchEndsWithIt) {

@@ -116,7 +116,8 @@ TEST_F(BatchTest, AVideoBatchFollowsFfmpegToTheEndOfEveryItemAndGoesOnPastFailed
   // The results are there and nothing else is left beside the sources.
   EXPECT_EQ(NamesIn(scratch.path()), (std::set<std::string>{"one.mp4", "corrupt.mp4", "two 二.mov", "cut.mp4",
                                                              "one_new.mp4", "two 二_new.mp4"}));
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
+  // The box at the end says how many of the files failed.
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"压缩完成！其中 3 个文件压缩失败"});
   EXPECT_EQ(WorkState.Get(), kWorkIdle);
   EXPECT_EQ(PageState.currentIndex.load(), 5);
 }
@@ -150,7 +151,7 @@ TEST_F(BatchTest, AnImageBatchGoesOnPastFailedItemsAndTheirRowsSaySo) {
   ExpectRow(ImageFamily(), 3, "0", "压缩失败", "未知", "未知");
   EXPECT_EQ(NamesIn(scratch.path()),
             (std::set<std::string>{"a.png", "corrupt.png", "c.png", "d.png", "a_new.jpg", "d_new.jpg"}));
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDoneMessage});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"压缩完成！其中 2 个文件压缩失败"});
 }
 
 TEST_F(BatchTest, APdfBatchMakesASmallerFileAndShowsItsResults) {
@@ -360,7 +361,7 @@ TEST_F(BatchTest, AMissingConverterFailsEveryRowAndTheBatchStillEnds) {
 
   ExpectRow(VideoFamily(), 1, "0", "", "未知", "未知");
   ExpectRow(ImageFamily(), 1, "0", "压缩失败", "未知", "未知");
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kDoneMessage, kDoneMessage}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>(2, "压缩完成！其中 1 个文件压缩失败")));
 }
 
 TEST_F(BatchTest, ASecondBatchReportsItsOwnResults) {

@@ -43,8 +43,8 @@ PdfItem Pdf(const std::string& source, const std::string& displayName) {
   return item;
 }
 
-BuilderControls SameFolder() { return {true, "", {}}; }
-BuilderControls Folder(const std::string& text) { return {false, text, {}}; }
+BuilderControls SameFolder() { return {true, ""}; }
+BuilderControls Folder(const std::string& text) { return {false, text}; }
 
 template <typename Item>
 struct LineCase {
@@ -120,7 +120,7 @@ TEST(PrepareItem, VideoLines) {
   ExpectLines<VideoItem>({
       {"defaults, beside the source", clip, SameFolder(), nullptr, media + "a b_new.mp4",
        {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
-      {"the same-folder check wins over the edit", clip, {true, Root() + "/out", {}}, nullptr, media + "a b_new.mp4",
+      {"the same-folder check wins over the edit", clip, {true, Root() + "/out"}, nullptr, media + "a b_new.mp4",
        {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
       {"the edit's folder", clip, Folder(Root() + "/out dir"), nullptr, Root() + "/out dir/a b_new.mp4",
        {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", Root() + "/out dir/a b_new.mp4"}},
@@ -148,13 +148,14 @@ TEST(PrepareItem, VideoLines) {
        [](VideoItem& v) { v.settings.aspect = "2.35:1"; }, media + "a b_new.mp4",
        {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480,setdar=2.35/1", "-b:v", "600k",
         media + "a b_new.mp4"}},
-      {"a custom size replaces the resolution", clip, {true, "", {"1280", "720"}}, nullptr, media + "a b_new.mp4",
-       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=1280:720", "-b:v", "600k", media + "a b_new.mp4"}},
-      {"a custom size that is no whole number above 0 is not used", clip, {true, "", {"0", "720"}}, nullptr,
-       media + "a b_new.mp4",
-       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
-      {"a custom size an earlier batch stored is not used once the edits are empty", clip, SameFolder(),
+      {"the item's custom size replaces its resolution", clip, SameFolder(),
        [](VideoItem& v) { v.settings.customSize = {"1280", "720"}; }, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=1280:720", "-b:v", "600k", media + "a b_new.mp4"}},
+      {"an odd custom size reaches ffmpeg as the even size below it", clip, SameFolder(),
+       [](VideoItem& v) { v.settings.customSize = {"641", "361"}; }, media + "a b_new.mp4",
+       {"", "-y", "-i", media + "a b.avi", "-vf", "scale=640:360", "-b:v", "600k", media + "a b_new.mp4"}},
+      {"a custom size with a side that is no size leaves the resolution", clip, SameFolder(),
+       [](VideoItem& v) { v.settings.customSize = {"1", "720"}; }, media + "a b_new.mp4",
        {"", "-y", "-i", media + "a b.avi", "-vf", "scale=720:480", "-b:v", "600k", media + "a b_new.mp4"}},
       {"format unchanged writes the output path with the display name's extension", Video(Root() + "/m/b.MKV", "b.MKV"),
        Folder(Root() + "/o"), [](VideoItem& v) { v.settings.format = "格式不变"; }, Root() + "/o/b_new.MKV",
@@ -256,6 +257,8 @@ TEST(PrepareForBatch, ACheckedItemTakesOverTheWorkingCopysSettingsOnly) {
                        Root() + "/media/a_new.avi"}));
   EXPECT_EQ(unchecked.settings.outputPath, Root() + "/media/a_new.mp4");
   EXPECT_EQ(withoutOptions.settings.outputPath, Root() + "/media/a_new.mp4");
+  // Each row shows the size its item is scaled to.
+  EXPECT_EQ(checked.common.outputPixelsText + " " + unchecked.common.outputPixelsText, "1280X720 720X480");
   // Every item of a batch starts afresh, so the batch's rows show only its own results.
   for (const VideoItem* item : {&checked, &unchecked, &withoutOptions}) {
     EXPECT_EQ(item->common.progress, 0);

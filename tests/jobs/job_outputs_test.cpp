@@ -78,7 +78,7 @@ TEST(FreeOutputPath, EveryPagesBuilderTakesTheFreeNameForTheOutputAndTheLine) {
   for (const char* name : {"x_new.mp4", "x_new.jpg", "x_new.pdf"}) {
     ASSERT_TRUE(platform::WriteWholeFile(scratch / name, "the user's own"));
   }
-  const BuilderControls sameFolder{true, "", {}};
+  const BuilderControls sameFolder{true, ""};
   // The output as the file that the item's line names. The job's converter writes in its place a temporary file,
   // made only when the job starts, for video and image, and the output itself for PDF.
   auto writes = [](const std::string& line, int position) { return platform::SplitCommandLine(line).at(position); };

@@ -123,6 +123,17 @@ TEST(RunToolWithPipe, GivesTheLinesFirstTokenAsProgramNameAndRunsInTheToolsFolde
                          std::string(ZUVOLA_TEST_BIN_DIR) + "\r\n\r\n");
 }
 
+// The video and PDF lines begin with a blank: the tool then gets its own file name as its program name, and every
+// other argument as the line gives it.
+TEST(RunToolWithPipe, GivesTheToolItsOwnNameWhenTheLinesProgramNameIsEmpty) {
+  for (const char* line : {" args \"\" -y", "\"\" args \"\" -y"}) {
+    SCOPED_TRACE(line);
+    ScriptRun run;
+    RunToolWithPipe(ScriptedTool(), 1, line, nullptr, nullptr, &run.log);
+    EXPECT_EQ(run.log, "[jobs_test_tool]\r\n[args]\r\n[]\r\n[-y]\r\n\r\n");
+  }
+}
+
 TEST(RunToolWithPipe, GivesTheToolNoStandardInput) {
   // The runner's own standard input holds text, as a terminal would; the tool must not see it.
   int input[2];

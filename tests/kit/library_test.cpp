@@ -171,6 +171,8 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCopyThisProcessWroteThe
        ZUVOLA_TEST_BIN_DIR "/partial_kit", 1},
       {"system search last", "init", nullptr, nullptr, ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
       {"the current folder is not searched", "init", nullptr, &real, ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
+      {"an empty library path entry is passed over, the folders after it searched", "init", nullptr, &real,
+       ":" ZUVOLA_TEST_BIN_DIR "/partial_kit", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,19 +186,23 @@ TEST(KitBinding, TheKitIsBoundFromTheProgramFolderThenTheCopyThisProcessWroteThe
 
 // A library that another user left in the folder the program is started from never runs inside the program, not
 // even when the program folder has no copy: the program writes none over it, binds none from there, and ends with
-// the message naming the library.
+// the message naming the library. The library path may hold an empty entry (what appending a folder to an unset
+// variable gives) or a relative one, which the system's own search would take as the current folder.
 TEST(KitBinding, ALibraryPlantedInTheCurrentFolderIsNeverLoaded) {
   namespace fs = std::filesystem;
-  TestFolder root("kit_planted");
-  const StartFolders folders(root.path());
-  const fs::path current = folders.current;
-  fs::copy_file(ZUVOLA_TEST_BIN_DIR "/planted_kit/XCGUI.so", current / "XCGUI.so");
-  Outcome run = folders.Run("write-init", "/nonexistent");
-  EXPECT_EQ(run.exitCode, 255) << run.output;
-  EXPECT_NE(run.output.find("XCGUI.so"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::exists(current / "planted_kit_ran"));
-  // The planted library itself is still the one that was there.
-  EXPECT_TRUE(ContentOf(current / "XCGUI.so") == ContentOf(ZUVOLA_TEST_BIN_DIR "/planted_kit/XCGUI.so"));
+  for (const char* libraryPath : {"/nonexistent", ":/nonexistent", "/nonexistent:", "/nonexistent::/x", ".:./"}) {
+    SCOPED_TRACE(libraryPath);
+    TestFolder root("kit_planted");
+    const StartFolders folders(root.path());
+    const fs::path current = folders.current;
+    fs::copy_file(ZUVOLA_TEST_BIN_DIR "/planted_kit/XCGUI.so", current / "XCGUI.so");
+    Outcome run = folders.Run("write-init", libraryPath);
+    EXPECT_EQ(run.exitCode, 255) << run.output;
+    EXPECT_NE(run.output.find("XCGUI.so"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(current / "planted_kit_ran"));
+    // The planted library itself is still the one that was there.
+    EXPECT_TRUE(ContentOf(current / "XCGUI.so") == ContentOf(ZUVOLA_TEST_BIN_DIR "/planted_kit/XCGUI.so"));
+  }
 }
 
 // A program that ends while the kit has shown pictures and text: the kit thread stops before Qt's own data is

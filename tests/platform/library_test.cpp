@@ -34,6 +34,15 @@ TEST(Library, AMissingLibraryOrFunctionEndsTheProgramWithAMessage) {
   EXPECT_NE(output.find("XInitXCGUI"), std::string::npos);
 }
 
+// The system's search, made over absolute folders only, still finds a library of the system's folders by its bare
+// name: the very file the loader itself would take.
+TEST(Library, TheSystemsSearchFindsALibraryOfTheSystemsFolders) {
+  void* loaded = dlopen("libm.so.6", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(OpenLibrary("libm.so.6"), loaded);
+  dlclose(loaded);
+}
+
 // The copy a program wrote of a library is opened through the descriptor it was written with, so that it is that
 // very file even when another has taken its name since; a library that merely lies in the current folder is not
 // opened at all.

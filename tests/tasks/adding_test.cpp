@@ -164,15 +164,16 @@ TEST_F(AddingTest, CancelAddsNothingAndABatchOrAPageWithoutListRefusesTheAdd) {
   EXPECT_EQ(XAuto_GetDialogCount(), dialogs);
 }
 
-TEST_F(AddingTest, AFolderAddTakesItsPatternsInOrderWithoutRegardToCaseAndSkipsFoldersAndSubfolders) {
-  for (const char* name : {"b.avi", "a.mp4", "CLIP.MP4", ".hidden.mp4", "c.wmv", "note.txt"}) CopyOfClip(name);
+TEST_F(AddingTest, AFolderAddTakesItsFilesInNameOrderWithoutRegardToCaseAndSkipsFoldersAndSubfolders) {
+  for (const char* name : {"b.avi", "a.wmv", "a.mp4", "CLIP.MP4", ".hidden.mp4", "note.txt"}) CopyOfClip(name);
   mkdir((folder_ / "sub.mp4").c_str(), 0700);
   platform::WriteWholeFile(folder_ / "sub.mp4/inner.mp4", Media::Get().clipBytes);
 
   ChoosePage(1);
   AddFolderThroughButton(folder_.path());
-  // "*.MP4" first (in name order), then "*.AVI", then "*.WMV"; the hidden file too.
-  EXPECT_EQ(Titles(VideoFamily()), ".hidden.mp4|CLIP.MP4|a.mp4|b.avi|c.wmv");
+  // The files of every pattern together, in the byte order of their names, whatever order the patterns have; the
+  // hidden file too.
+  EXPECT_EQ(Titles(VideoFamily()), ".hidden.mp4|CLIP.MP4|a.mp4|a.wmv|b.avi");
   ASSERT_EQ(VideoTaskList.Count(), 5);
   EXPECT_EQ(VideoTaskList.ItemAt(3)->settings.sourcePath, folder_.path() + "/a.mp4");
   EXPECT_EQ(VideoTaskList.ItemAt(3)->common.inputPixelsText, "320X240");

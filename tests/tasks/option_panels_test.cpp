@@ -385,6 +385,47 @@ TEST_F(OptionPanelTest, AVideoRowOpensThePanelWithItsOwnValuesAndEveryEntryIsSto
   EXPECT_EQ(Stored(VideoTaskList, b.common.itemId).settings.mode, "体积优先");
 }
 
+// The custom size typed into the panel belongs to the row whose panel it was typed in: it is kept in that item only,
+// shown as its output pixels as the size ffmpeg gets (even, nearest below), and shown in the edits again when that row
+// is reopened; other rows, and rows added later, keep their own.
+TEST_F(OptionPanelTest, AVideoCustomSizeBelongsToTheRowWhosePanelItWasTypedIn) {
+  ChoosePage(1);
+  VideoItem a = FreshVideo("a.mp4");
+  VideoItem b = FreshVideo("b.mp4");
+  Append(VideoFamily(), {&a, &b});
+  OpenSettings(VideoFamily(), a.common.itemId);
+  Type(20, "641");
+  Type(21, "361");
+  VideoItem stored = Stored(VideoTaskList, a.common.itemId);
+  EXPECT_EQ(stored.settings.customSize.width + "x" + stored.settings.customSize.height, "641x361");
+  EXPECT_EQ(stored.common.outputPixelsText, "640X360");
+  // Another resolution chosen while the custom size stands does not take its place.
+  Choose(26, 7);
+  EXPECT_EQ(Stored(VideoTaskList, a.common.itemId).common.outputPixelsText, "640X360");
+
+  OpenSettings(VideoFamily(), b.common.itemId);
+  EXPECT_EQ(Text(20) + "x" + Text(21), "x");
+  // Adding a row rebuilds the view, which shows every row's output pixels as its item now holds them.
+  VideoItem c = FreshVideo("c.mp4");
+  Append(VideoFamily(), {&c});
+  a = Stored(VideoTaskList, a.common.itemId);
+  b = Stored(VideoTaskList, b.common.itemId);
+  for (const VideoItem* other : {&b, &c}) {
+    VideoItem item = Stored(VideoTaskList, other->common.itemId);
+    EXPECT_EQ(item.settings.customSize.width + item.settings.customSize.height, "");
+    EXPECT_EQ(Cell(VideoListAdapter, item.common.treeItemId, u"outpx"), "720X480");
+  }
+  EXPECT_EQ(Cell(VideoListAdapter, a.common.treeItemId, u"outpx"), "640X360");
+
+  // Reopened, the row shows its own size; emptying an edit takes it away, and the chosen resolution counts again.
+  OpenSettings(VideoFamily(), a.common.itemId);
+  EXPECT_EQ(Text(20) + "x" + Text(21), "641x361");
+  Type(20, "");
+  stored = Stored(VideoTaskList, a.common.itemId);
+  EXPECT_EQ(stored.settings.customSize.width, "");
+  EXPECT_EQ(stored.common.outputPixelsText, "1280X720");
+}
+
 TEST_F(OptionPanelTest, VideoChangesWithoutTheOpenedItemInTheListReachNoItem) {
   ChoosePage(1);
   VideoItem a = FreshVideo("a.mp4");

@@ -58,4 +58,8 @@ bool TakeInFileJobEnd(TaskCommon& common, const JobFiles& files, const FileStamp
 // Takes a failed job into its item: "压缩失败" at 0, with no output size or saved percentage.
 void TakeInFailedJob(TaskCommon& common);
 
+// The message at a batch's end: "压缩完成！", followed, when any job failed, by how many files failed, so that a batch
+// whose rows all failed does not read as a success.
+std::string BatchEndMessage(int failedJobs);
+
 }  // namespace zuvola

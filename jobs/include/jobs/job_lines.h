@@ -15,7 +15,6 @@ namespace zuvola {
 struct BuilderControls {
   bool sameFolder = false;       // SameFolderCheck is checked
   std::string outputFolderText;  // the text of OutputFolderEdit, as typed
-  TextPair customSize;           // the texts of CustomWidthEdit and CustomHeightEdit (the video line only)
 };
 
 // The folder that receives an item's result, as an absolute path with its trailing "/": the source's own folder when

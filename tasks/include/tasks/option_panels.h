@@ -33,6 +33,10 @@ int OnVideoFormatMp4Click(BOOL* handled);
 int OnVideoFormatMp4ClickAdapter(BOOL* handled);
 int OnVideoFormatKeepClick(BOOL* handled);
 int OnVideoFormatKeepClickAdapter(BOOL* handled);
+// The custom size's two edits (CustomWidthEdit 20, CustomHeightEdit 21): what they hold is stored as the opened item's
+// custom size, and its output pixels become the size that it is scaled to.
+int OnVideoCustomSizeChanged(BOOL* handled);
+int OnVideoCustomSizeChangedAdapter(BOOL* handled);
 int OnImageModeShrinkClick(BOOL* handled);
 int OnImageModeShrinkClickAdapter(BOOL* handled);
 int OnImageModeNormalClick(BOOL* handled);

@@ -37,7 +37,7 @@ struct VideoSettings {
   std::string format;        // "MP4格式" or "格式不变"
   TextPair resolution;
   std::string aspect;        // "自动", "16:9", ...
-  TextPair customSize;       // filled by the batch builder
+  TextPair customSize;       // typed into the options panel while the item was open there (see video_size.h)
   std::string videoBitrate;  // "自动" or a rate such as "1500k"
   std::string frameRate;     // "自动" or a rate such as "30"
   std::string audioBitrate;  // "自动" or a rate such as "160k"
