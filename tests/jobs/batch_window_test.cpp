@@ -290,31 +290,38 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
   SetRowCell(VideoFamily().adapter, row(), u"isselect", "0");
 
   // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row at every
-  // line while the box is clicked again and again. After each click the cell, from which every build of the row
-  // draws the box, holds the item's flag.
-  std::vector<std::string> steps = {"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n"};
-  for (int pass = 0; pass < 8; ++pass) steps.push_back("ticks:99");
-  steps.insert(steps.end(), {"writelast:a new result",
-                             "err:video:1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\\n", "exit:0"});
-  converters.SetSteps(steps);
+  // line while the box is clicked again and again. The loop runs until the test lets it end, so every click falls
+  // inside the job however slow the machine is. Each click turns the flag over, and the cell, from which every build
+  // of the row draws the box, holds the item's flag after the click and after the batch's next refresh of the row.
+  const std::string clicksDone = scratch / "clicks done";
+  converters.SetSteps({"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n", "ticksuntil:" + clicksDone,
+                       "writelast:a new result",
+                       "err:video:1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\\n", "exit:0"});
+  // A failed assertion below still lets the job end, so that the fixture's end finds no worker left.
+  struct LetTheJobEnd {
+    std::string gate;
+    ~LetTheJobEnd() { platform::WriteWholeFile(gate, ""); }
+  } letTheJobEnd{clicksDone};
   PressStart();
-  int clicks = 0;
-  auto clickUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (RunningBatchWorkers() > 0 && std::chrono::steady_clock::now() < clickUntil) {
+  auto shownPosition = [&] { return Cell(VideoFamily().adapter, row(), u"pos"); };
+  ASSERT_TRUE(WaitUntil([&] { return shownPosition() != "0"; })) << "the job showed no progress";
+  for (int click = 1; click <= 30; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click));
+    const int flagBefore = flag();
+    const std::string positionBefore = shownPosition();
     ClickRowObject(tree, row(), kRowCheckButton);
-    ++clicks;
-    ASSERT_EQ(cell(), std::to_string(flag())) << "after click " << clicks;
+    ASSERT_EQ(flag(), 1 - flagBefore);
+    ASSERT_EQ(cell(), std::to_string(flag()));
+    ASSERT_TRUE(WaitUntil([&] { return shownPosition() != positionBefore; })) << "the row was not refreshed";
+    ASSERT_EQ(cell(), std::to_string(flag()));
   }
-  // The job's last refresh, with its end, comes after the last click when the job has not ended yet.
-  bool refreshedAfterTheClicks = VideoTaskList.ItemAt(1)->common.statusText != "任务完成";
+  ASSERT_GT(RunningBatchWorkers(), 0);
+  ASSERT_TRUE(platform::WriteWholeFile(clicksDone, ""));
   WaitForBatchEnd();
-  EXPECT_GT(clicks, 10);
   EXPECT_EQ(VideoTaskList.ItemAt(1)->common.statusText, "任务完成");
   EXPECT_EQ(cell(), std::to_string(flag()));
-  // Once the batch has built the row again after the last click, the box shows the flag too.
-  if (refreshedAfterTheClicks) {
-    EXPECT_EQ(box(), flag());
-  }
+  // The batch built the row again with its end, after the last click: the box shows the flag too.
+  EXPECT_EQ(box(), flag());
 }
 
 TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {
