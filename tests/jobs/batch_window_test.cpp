@@ -289,10 +289,11 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
   EXPECT_EQ(cell(), "1");
   SetRowCell(VideoFamily().adapter, row(), u"isselect", "0");
 
-  // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row at every
-  // line while the box is clicked again and again. The loop runs until the test lets it end, so every click falls
-  // inside the job however slow the machine is. Each click turns the flag over, and the cell, from which every build
-  // of the row draws the box, holds the item's flag after the click and after the batch's next refresh of the row.
+  // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row, and the
+  // kit builds it again, at every line while the box is clicked again and again. The loop runs until the test lets it
+  // end, so every click falls inside the job however slow the machine is. Each click turns the flag over, and the
+  // cell, from which every build of the row draws the box, holds the item's flag, also once the batch has built the
+  // row again after the click.
   const std::string clicksDone = scratch / "clicks done";
   converters.SetSteps({"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n", "ticksuntil:" + clicksDone,
                        "writelast:a new result",
@@ -303,16 +304,17 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
     ~LetTheJobEnd() { platform::WriteWholeFile(gate, ""); }
   } letTheJobEnd{clicksDone};
   PressStart();
-  auto shownPosition = [&] { return Cell(VideoFamily().adapter, row(), u"pos"); };
-  ASSERT_TRUE(WaitUntil([&] { return shownPosition() != "0"; })) << "the job showed no progress";
+  ASSERT_TRUE(WaitUntil([&] { return Cell(VideoFamily().adapter, row(), u"pos") != "0"; })) << "no progress shown";
   for (int click = 1; click <= 30; ++click) {
     SCOPED_TRACE("click " + std::to_string(click));
     const int flagBefore = flag();
-    const std::string positionBefore = shownPosition();
     ClickRowObject(tree, row(), kRowCheckButton);
     ASSERT_EQ(flag(), 1 - flagBefore);
     ASSERT_EQ(cell(), std::to_string(flag()));
-    ASSERT_TRUE(WaitUntil([&] { return shownPosition() != positionBefore; })) << "the row was not refreshed";
+    const int buildsAfterTheClick = XAuto_GetTreeBuildCount(tree);
+    ASSERT_TRUE(WaitUntil([&] { return XAuto_GetTreeBuildCount(tree) > buildsAfterTheClick; }))
+        << "the batch did not build the row again";
+    WaitIdle();
     ASSERT_EQ(cell(), std::to_string(flag()));
   }
   ASSERT_GT(RunningBatchWorkers(), 0);
