@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "platform/process.h"
 #include "shell_harness.h"
+#include "../support/waiting.h"
 #include "../support/x_windows.h"
 
 namespace zuvola::shell_test {
@@ -61,6 +63,19 @@ Picture Load(const std::string& path) {
   return picture;
 }
 
+// Photographs the window into the file until the picture shows what drawn asks of it, or a time that only a hang
+// takes has passed: a window is mapped before it is painted, and a busy machine may paint it long after.
+Picture PhotographOnceDrawn(const std::string& window, const std::string& path,
+                            const std::function<bool(const Picture&)>& drawn) {
+  Picture picture;
+  testing::WaitUntil([&] {
+    Output("import -window " + window + " '" + path + "'");
+    picture = Load(path);
+    return drawn(picture);
+  });
+  return picture;
+}
+
 TEST(ZuvolaOnScreen, SplashThenWelcomeAreShownWithTheirTextsAndTheCloseButtonEndsTheProgram) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   std::filesystem::path workingFolder = std::filesystem::temp_directory_path() / "zuvola end to end";
@@ -72,24 +87,25 @@ TEST(ZuvolaOnScreen, SplashThenWelcomeAreShownWithTheirTextsAndTheCloseButtonEnd
   platform::StartedProcess program = platform::StartProcess(start);
   ASSERT_NE(program.processId, 0);
 
-  std::string splash = WaitForVisibleWindow("Zuvola", 20);
+  std::string splash = WaitForVisibleWindow("Zuvola", testing::kGenerousSeconds);
   ASSERT_FALSE(splash.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::string splashPng = kPictures + "/zuvola_splash.png";
-  Output("import -window " + splash + " '" + splashPng + "'");
-  Picture splashPicture = Load(splashPng);
+  Picture splashPicture = PhotographOnceDrawn(splash, splashPng, [](const Picture& picture) {
+    return picture.width == 420 && picture.colours.size() > 20 && picture.Count(100, 330, 320, 356, true, 160) > 40;
+  });
   ASSERT_EQ(splashPicture.width, 420);
   EXPECT_GT(splashPicture.colours.size(), 20u);
   // The name and the Chinese line under the logo draw dark glyphs on the white card.
   EXPECT_GT(splashPicture.Count(100, 330, 320, 356, true, 160), 40);
 
-  std::string welcome = WaitForVisibleWindow("Zuvola - 欢迎", 20);
+  std::string welcome = WaitForVisibleWindow("Zuvola - 欢迎", testing::kGenerousSeconds);
   ASSERT_FALSE(welcome.empty());
   EXPECT_TRUE(Output("xdotool search --onlyvisible --name '^Zuvola$' 2>/dev/null").empty());  // splash hidden
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::string welcomePng = kPictures + "/zuvola_welcome.png";
-  Output("import -window " + welcome + " '" + welcomePng + "'");
-  Picture welcomePicture = Load(welcomePng);
+  Picture welcomePicture = PhotographOnceDrawn(welcome, welcomePng, [](const Picture& picture) {
+    return picture.width == 1200 && picture.colours.size() > 100 &&
+           picture.Count(130, 520, 300, 546, false, 200) > 40;
+  });
   ASSERT_EQ(welcomePicture.width, 1200);
   EXPECT_GT(welcomePicture.colours.size(), 100u);
   // The add-file button's Chinese text: light glyphs on the accent button.
@@ -99,10 +115,7 @@ TEST(ZuvolaOnScreen, SplashThenWelcomeAreShownWithTheirTextsAndTheCloseButtonEnd
   Output("xdotool mousemove --window " + welcome + " 1177 17 click 1");
   int exitCode = -1;
   bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    ended = platform::TryReap(program.processId, exitCode);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing::WaitUntil([&] { return ended = platform::TryReap(program.processId, exitCode); });
   if (!ended) platform::EndProcess(program.processId);
   EXPECT_TRUE(ended);
   EXPECT_EQ(exitCode, 0);

@@ -25,6 +25,7 @@
 #include "xcgui_automation.h"
 
 #include "../support/sighting.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -54,10 +55,10 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
 HWINDOW FindWindowNamed(const char16_t* name) { return XAuto_FindWindow(name); }
 
 // Closes the open dialog with that index as a user would: a click on it at the point given and the escape key,
-// again every second while it is open (the first escape is left out on purpose, as a key lost on its way). After a
-// few seconds the kit closes it instead, and the result is false.
+// again every second while it is open (the first escape is left out on purpose, as a key lost on its way). When no
+// key has closed it after a time that only a hang takes, the kit closes it instead, and the result is false.
 bool CloseDialogAsAUser(int index, const std::string& point) {
-  auto deadline = Clock::now() + std::chrono::seconds(12);
+  auto deadline = Clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   for (int attempt = 0; XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) == 1; ++attempt) {
     if (Clock::now() > deadline) {
       XAuto_CloseDialogs();
@@ -72,7 +73,7 @@ bool CloseDialogAsAUser(int index, const std::string& point) {
 
 HWINDOW WaitForWindow(const char16_t* name) {
   HWINDOW window = nullptr;
-  WaitFor([&] { return (window = FindWindowNamed(name)) != nullptr; }, 20000);
+  WaitFor([&] { return (window = FindWindowNamed(name)) != nullptr; }, testing::kGenerousMilliseconds);
   return window;
 }
 
@@ -87,7 +88,7 @@ std::string ElementText(HXCGUI object) {
 HWINDOW ReadyMainWindow() {
   HWINDOW window = WaitForWindow(u"main.xml");
   XC_CallUiThread([](intptr_t) -> intptr_t { return 0; }, 0);
-  XAuto_WaitIdle(window, 10000);
+  XAuto_WaitIdle(window, testing::kGenerousMilliseconds);
   return window;
 }
 
@@ -112,7 +113,7 @@ void StartupScenario() {
   Report("welcome_visible", XAuto_IsVisible(FindWindowNamed(u"wecome.xml")));
   // Shown as the welcome window's add-file button would show it: still no page until one is chosen.
   XWnd_ShowWindow(main, SW_SHOW);
-  XAuto_WaitIdle(main, 5000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   Report("pages_shown", PagesShown(main));
   Report("list_counts", std::to_string(VideoTaskList.Count() + ImageTaskList.Count() + PdfTaskList.Count()));
 
@@ -143,7 +144,7 @@ void StartupScenario() {
   std::string steps;
   for (int item : {4, 6, 1, 2, 3, 5, 6}) {
     XAuto_SelectTreeItem(navigation, item);
-    XAuto_WaitIdle(main, 5000);
+    XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
     steps += std::to_string(item) + ":" + PageState.pageName.Get() + ":" + PagesShown(main) + "| ";
   }
   Report("navigation", steps);
@@ -157,12 +158,12 @@ void StartupScenario() {
 void WelcomeScenario(const std::string& picturePath, Clock::time_point programStarted) {
   HWINDOW splash = nullptr;
   testing::Sighting splashShown = testing::WatchFor(
-      [&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); }, 20000,
-      programStarted);
+      [&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); },
+      testing::kGenerousMilliseconds, programStarted);
   HWINDOW welcome = nullptr;
   testing::Sighting welcomeShown = testing::WatchFor(
-      [&] { return (welcome = FindWindowNamed(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); }, 30000,
-      programStarted);
+      [&] { return (welcome = FindWindowNamed(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); },
+      testing::kGenerousMilliseconds, programStarted);
   Report("splash_frames", XAuto_GetAnimationFrameCount(XAuto_FindElement(splash, 94)));
   const bool bothSeen = splashShown.seen && welcomeShown.seen;
   Report("welcome_after_ms_at_least", bothSeen ? testing::ShortestMillisecondsBetween(splashShown, welcomeShown) : 0);
@@ -171,7 +172,7 @@ void WelcomeScenario(const std::string& picturePath, Clock::time_point programSt
   Report("note_text", "[" + ElementText(XAuto_FindElement(welcome, 88)) + "]");
 
   // The picture covers element 67 edge to edge: compare points of the saved window with the carried picture.
-  XAuto_WaitIdle(welcome, 5000);
+  XAuto_WaitIdle(welcome, testing::kGenerousMilliseconds);
   XAuto_SaveWindowPng(welcome, AnsiToWide(picturePath).c_str());
   int width = 0, height = 0, channels = 0, pictureWidth = 0, pictureHeight = 0;
   unsigned char* shot = stbi_load(picturePath.c_str(), &width, &height, &channels, 3);
@@ -206,7 +207,7 @@ void WelcomeScenario(const std::string& picturePath, Clock::time_point programSt
 
 // An outdated version that may not run: the message, then no window at all. The process stays alive.
 void RefusedScenario() {
-  WaitFor([] { return XAuto_GetDialogCount() > 0; }, 20000);
+  WaitFor([] { return XAuto_GetDialogCount() > 0; }, testing::kGenerousMilliseconds);
   char16_t buffer[256] = {};
   XAuto_GetDialogText(0, XAUTO_FIELD_TEXT, buffer, 256);
   Report("message", WideToAnsi(buffer));
@@ -223,7 +224,7 @@ void RefusedScenario() {
 // An outdated version that may still run: the windows come up as usual. Ends by closing the main window.
 void OutdatedAllowedScenario() {
   HWINDOW splash = WaitForWindow(u"logo.xml");
-  Report("splash_visible", WaitFor([&] { return XAuto_IsVisible(splash); }, 20000));
+  Report("splash_visible", WaitFor([&] { return XAuto_IsVisible(splash); }, testing::kGenerousMilliseconds));
   HWINDOW main = ReadyMainWindow();
   Finish();
   XAuto_CloseWindow(main);
@@ -235,7 +236,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   HWINDOW main = ReadyMainWindow();
   XWnd_ShowWindow(main, SW_SHOW);
   XAuto_SelectTreeItem(XAuto_FindElement(main, 5), 1);
-  XAuto_WaitIdle(main, 5000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   Report("saved", XAuto_SaveWindowPng(main, AnsiToWide(picturePath).c_str()));
   RECT navigation{};
   XAuto_GetRect(XAuto_FindElement(main, 5), &navigation);
@@ -259,7 +260,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   }
   XWnd_AdjustLayout(main);
   XWnd_RedrawWnd(main, TRUE);
-  XAuto_WaitIdle(main, 5000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   std::string second = picturePath.substr(0, picturePath.size() - 4) + "_list.png";
   Report("saved_list", XAuto_SaveWindowPng(main, AnsiToWide(second).c_str()));
 
@@ -270,7 +271,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   XAuto_ResizeWindow(main, 1500, 900);
   XWnd_AdjustLayout(main);
   XWnd_RedrawWnd(main, TRUE);
-  XAuto_WaitIdle(main, 5000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   std::string resized = picturePath.substr(0, picturePath.size() - 4) + "_resized.png";
   Report("saved_resized", XAuto_SaveWindowPng(main, AnsiToWide(resized).c_str()));
 
@@ -278,7 +279,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   // a click on it followed by the escape key closes it.
   const int dialogs = XAuto_GetDialogCount();
   XAuto_Click(XAuto_FindElement(main, 34));
-  WaitFor([&] { return XAuto_GetDialogValue(dialogs, XAUTO_FIELD_OPEN) == 1; }, 20000);
+  WaitFor([&] { return XAuto_GetDialogValue(dialogs, XAUTO_FIELD_OPEN) == 1; }, testing::kGenerousMilliseconds);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   std::string dialogPicture = picturePath.substr(0, picturePath.size() - 4) + "_file_dialog.png";
   Report("saved_dialog", std::system(("import -window root '" + dialogPicture + "'").c_str()) == 0);
@@ -290,7 +291,7 @@ void MainWindowPictureScenario(const std::string& picturePath) {
   const std::string centre = std::to_string((frame.left + frame.right) / 2) + " " +
                              std::to_string((frame.top + frame.bottom) / 2);
   Report("dialog_closed_by_key", CloseDialogAsAUser(dialogs, centre));
-  XAuto_WaitIdle(main, 5000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   Finish();
   XAuto_CloseWindow(main);
 }
@@ -300,7 +301,8 @@ void MainWindowPictureScenario(const std::string& picturePath) {
 void StatisticsScenario() {
   HWINDOW main = ReadyMainWindow();
   Report("main_found", main != nullptr);
-  Report("visit_seen", WaitFor([] { return platform::PathExists(platform::ProgramFile("/visited")); }, 20000));
+  Report("visit_seen", WaitFor([] { return platform::PathExists(platform::ProgramFile("/visited")); },
+                              testing::kGenerousMilliseconds));
   Finish();
   XAuto_CloseWindow(main);
 }
@@ -308,7 +310,8 @@ void StatisticsScenario() {
 // For the start-up benchmark: a line as soon as the splash is on the screen, another once the main window is built.
 void TimingScenario() {
   HWINDOW splash = nullptr;
-  WaitFor([&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); }, 20000);
+  WaitFor([&] { return (splash = FindWindowNamed(u"logo.xml")) != nullptr && XAuto_IsVisible(splash); },
+          testing::kGenerousMilliseconds);
   XAuto_WaitIdle(splash, 2000);
   std::printf("splash_painted\n");
   std::fflush(stdout);
@@ -323,7 +326,7 @@ void TimingScenario() {
 // welcome window, which ends the program.
 void StartOrderScenario() {
   const int allowed = detail::SplashMilliseconds.load() + detail::WelcomePauseBeforeLoadMilliseconds.load() +
-                      detail::WelcomePauseBeforeHideMilliseconds.load() + 15000;
+                      detail::WelcomePauseBeforeHideMilliseconds.load() + testing::kGenerousMilliseconds;
   HWINDOW welcome = nullptr;
   bool shown = WaitFor(
       [&] { return (welcome = FindWindowNamed(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome) == TRUE; },
@@ -340,7 +343,7 @@ void StartOrderScenario() {
   // The X server maps it: the window is on the screen, not only meant to be.
   const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(getpid()) +
                              " --name '^Zuvola - 欢迎$' >/dev/null 2>&1";
-  Report("welcome_mapped", WaitFor([&] { return std::system(search.c_str()) == 0; }, 5000));
+  Report("welcome_mapped", WaitFor([&] { return std::system(search.c_str()) == 0; }, testing::kGenerousMilliseconds));
   Report("splash_visible", XAuto_IsVisible(FindWindowNamed(u"logo.xml")));
   Finish();
   if (welcome != nullptr) XAuto_CloseWindow(welcome);

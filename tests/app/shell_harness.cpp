@@ -112,9 +112,9 @@ ShellRun ProgramFolder::Run(const std::string& scenario, const std::string& extr
   return run;
 }
 
-std::string ProgramFolder::UpdaterRecord() const {
+std::string ProgramFolder::UpdaterRecord(int seconds) const {
   std::string record;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!platform::ReadWholeFile(folder_ + "/up_arguments.txt", record) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "../support/waiting.h"
+
 namespace zuvola::shell_test {
 
 struct ShellRun {
@@ -29,13 +31,15 @@ class ProgramFolder {
 
   // Starts the driver with the scenario from an empty current folder and reads its findings until it ends, or
   // until "done" when waitForEnd is false (the process is then ended by the test). The process's end is awaited
-  // for at most timeoutSeconds. A signal other than 0 is sent to the process as soon as it has written "done", and
-  // atDone, when given, is run then.
+  // for at most timeoutSeconds, a time that only a hung run takes. A signal other than 0 is sent to the process as
+  // soon as it has written "done", and atDone, when given, is run then.
   ShellRun Run(const std::string& scenario, const std::string& extra = "", bool waitForEnd = true,
-               int timeoutSeconds = 60, int signalAtDone = 0, const std::function<void()>& atDone = {});
+               int timeoutSeconds = 2 * testing::kGenerousSeconds, int signalAtDone = 0,
+               const std::function<void()>& atDone = {});
 
-  // The updater's recorded arguments, waiting up to a few seconds for them; "" when it never ran.
-  std::string UpdaterRecord() const;
+  // The updater's recorded arguments, waiting for them for up to the given seconds; "" when it never ran. A test
+  // that expects a record waits as long as only a hang takes; one that expects none gives a late start a few seconds.
+  std::string UpdaterRecord(int seconds = testing::kGenerousSeconds) const;
 
  private:
   std::string root_;

@@ -55,7 +55,7 @@ TEST_P(UpToDateStart, BuildsTheWindowsHiddenWithoutUpdaterAndClosingTheMainWindo
             "6:PPT压缩:11 | ");
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(folder.UpdaterRecord(), "");
+  EXPECT_EQ(folder.UpdaterRecord(/*seconds=*/5), "");
   // The kit's library file was written into the current folder, not the program folder.
   EXPECT_EQ(platform::FileSize(folder.WorkingFolder() + "/XCGUI.so"), platform::FileSize(ZUVOLA_CARRIED_KIT_FILE));
 }
@@ -149,7 +149,7 @@ TEST(OutdatedStart, AllowedStartsTheUpdaterAndStillShowsTheSplash) {
 TEST(SplashAndWelcome, WelcomeFollowsTenSecondsAfterTheSplashFillsItsPictureAndClosingItEndsWithZero) {
   ProgramFolder folder("");
   std::string shot = std::string(ZUVOLA_TEST_BIN_DIR) + "/shell_welcome_offscreen.png";
-  ShellRun run = folder.Run("welcome", shot, true, 90);
+  ShellRun run = folder.Run("welcome", shot);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.findings["splash_frames"], "130");
   // The welcome window follows the splash by ten seconds: the longest time between the two that the driver's looks

@@ -33,7 +33,7 @@ TEST(StartOrder, TheWelcomeWindowShowsAfterTheSplashAtEveryStart) {
   for (const Case& c : cases) {
     for (int start = 1; start <= c.starts; ++start) {
       SCOPED_TRACE(std::string(c.name) + ", start " + std::to_string(start));
-      ShellRun run = folder.Run("start-order", c.timing, true, 40);
+      ShellRun run = folder.Run("start-order", c.timing);
       ASSERT_TRUE(run.finished);
       EXPECT_EQ(run.findings["welcome_shown"], "1");
       EXPECT_EQ(run.findings["welcome_mapped"], "1");

@@ -19,6 +19,7 @@
 #include "tasks/task_state.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -33,12 +34,13 @@ using driver::WaitFor;
 // Presses start on the shown page, waits for its batch to end and reports its one row, then saves the window.
 template <typename Item>
 void RunPage(HWINDOW main, const ListFamily<Item>& family, const std::string& name, const std::string& pictureFolder) {
-  Report(name + "_added", std::to_string(WaitFor([&] { return family.list.Count() == 1; }, 10000)));
+  Report(name + "_added",
+         std::to_string(WaitFor([&] { return family.list.Count() == 1; }, testing::kGenerousMilliseconds)));
   XAuto_QueueMessageBoxAnswer(XC_MB_OK);
   XAuto_Click(XAuto_FindElement(main, kStartButton));
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   Report(name + "_ended", std::to_string(WaitFor([] { return RunningBatchWorkers() == 0; }, 120000)));
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
 
   Item item = *family.list.ItemAt(1);
   int row = item.common.treeItemId;
@@ -55,10 +57,10 @@ void RunPage(HWINDOW main, const ListFamily<Item>& family, const std::string& na
 // Adds a file through the add button of the page chosen in the navigation, as the user does.
 void AddThroughPage(HWINDOW main, int navigationItem, int addButton, const std::string& path) {
   XAuto_SelectTreeItem(XAuto_FindElement(main, kNavigationTree), navigationItem);
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(path).c_str());
   XAuto_Click(XAuto_FindElement(main, addButton));
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
 }
 
 // The one file of the folder that matches pattern, or "" when there is none.
@@ -72,13 +74,15 @@ void BatchScenario(const std::string& mediaFolder, const std::string& pictureFol
   const std::string video = OnlyFileOf(mediaFolder, "*.mp4"), picture = OnlyFileOf(mediaFolder, "*.png"),
                     pdf = OnlyFileOf(mediaFolder, "*.pdf");
   HWINDOW welcome = nullptr;
-  WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); }, 40000);
+  WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); },
+          testing::kGenerousMilliseconds);
   Report("welcome_shown", std::to_string(welcome != nullptr));
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(video).c_str());
   XAuto_Click(XAuto_FindElement(welcome, kWelcomeAddFile));
   HWINDOW main = nullptr;
-  WaitFor([&] { return (main = XAuto_FindWindow(u"main.xml")) != nullptr && XAuto_IsVisible(main); }, 20000);
-  XAuto_WaitIdle(main, 10000);
+  WaitFor([&] { return (main = XAuto_FindWindow(u"main.xml")) != nullptr && XAuto_IsVisible(main); },
+          testing::kGenerousMilliseconds);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   Report("page_after_welcome", PageState.pageName.Get());
   RunPage(main, VideoFamily(), "video", pictureFolder);
 

@@ -20,6 +20,7 @@
 #include "tasks/task_state.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -33,7 +34,8 @@ using driver::WaitFor;
 
 HWINDOW WaitForVisibleWindow(const char16_t* layout) {
   HWINDOW window = nullptr;
-  WaitFor([&] { return (window = XAuto_FindWindow(layout)) != nullptr && XAuto_IsVisible(window); }, 40000);
+  WaitFor([&] { return (window = XAuto_FindWindow(layout)) != nullptr && XAuto_IsVisible(window); },
+          testing::kGenerousMilliseconds);
   return window;
 }
 
@@ -48,11 +50,11 @@ void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(first).c_str());
   XAuto_Click(XAuto_FindElement(welcome, kWelcomeAddFile));
   HWINDOW main = WaitForVisibleWindow(u"main.xml");
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   if (!video) {
     XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(mediaFolder + "/pictures").c_str());
     XAuto_Click(XAuto_FindElement(main, kAddFolderButton));
-    XAuto_WaitIdle(main, 10000);
+    XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   }
   Report("items", std::to_string(video ? VideoTaskList.Count() : ImageTaskList.Count()));
 
@@ -65,7 +67,7 @@ void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch
     converters = RunningConverterIds();
     bool farEnough = video ? VideoTaskList.ItemAt(1)->common.progress > 0 : PageState.currentIndex.load() >= 4;
     return !converters.empty() && farEnough;
-  }, 60000);
+  }, testing::kGenerousMilliseconds);
   Report("converter", std::to_string(converters.empty() ? 0 : converters.front()));
   driver::Finish();
   if (close) XAuto_CloseWindow(main);

@@ -290,32 +290,41 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
   EXPECT_EQ(cell(), "1");
   SetRowCell(VideoFamily().adapter, row(), u"isselect", "0");
 
-  // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row at every
-  // line while the box is clicked again and again. After each click the cell, from which every build of the row
-  // draws the box, holds the item's flag.
-  std::vector<std::string> steps = {"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n"};
-  for (int pass = 0; pass < 8; ++pass) steps.push_back("ticks:99");
-  steps.insert(steps.end(), {"writelast:a new result",
-                             "err:video:1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\\n", "exit:0"});
-  converters.SetSteps(steps);
+  // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row, and the
+  // kit builds it again, at every line while the box is clicked again and again. The loop runs until the test lets it
+  // end, so every click falls inside the job however slow the machine is. Each click turns the flag over, and the
+  // cell, from which every build of the row draws the box, holds the item's flag, also once the batch has built the
+  // row again after the click.
+  const std::string clicksDone = scratch / "clicks done";
+  converters.SetSteps({"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n", "ticksuntil:" + clicksDone,
+                       "writelast:a new result",
+                       "err:video:1kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\\n", "exit:0"});
+  // A failed assertion below still lets the job end, so that the fixture's end finds no worker left.
+  struct LetTheJobEnd {
+    std::string gate;
+    ~LetTheJobEnd() { platform::WriteWholeFile(gate, ""); }
+  } letTheJobEnd{clicksDone};
   PressStart();
-  int clicks = 0;
-  auto clickUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (RunningBatchWorkers() > 0 && std::chrono::steady_clock::now() < clickUntil) {
+  ASSERT_TRUE(WaitUntil([&] { return Cell(VideoFamily().adapter, row(), u"pos") != "0"; })) << "no progress shown";
+  for (int click = 1; click <= 30; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click));
+    const int flagBefore = flag();
     ClickRowObject(tree, row(), kRowCheckButton);
-    ++clicks;
-    ASSERT_EQ(cell(), std::to_string(flag())) << "after click " << clicks;
+    ASSERT_EQ(flag(), 1 - flagBefore);
+    ASSERT_EQ(cell(), std::to_string(flag()));
+    const int buildsAfterTheClick = XAuto_GetTreeBuildCount(tree);
+    ASSERT_TRUE(WaitUntil([&] { return XAuto_GetTreeBuildCount(tree) > buildsAfterTheClick; }))
+        << "the batch did not build the row again";
+    WaitIdle();
+    ASSERT_EQ(cell(), std::to_string(flag()));
   }
-  // The job's last refresh, with its end, comes after the last click when the job has not ended yet.
-  bool refreshedAfterTheClicks = VideoTaskList.ItemAt(1)->common.statusText != "任务完成";
+  ASSERT_GT(RunningBatchWorkers(), 0);
+  ASSERT_TRUE(platform::WriteWholeFile(clicksDone, ""));
   WaitForBatchEnd();
-  EXPECT_GT(clicks, 10);
   EXPECT_EQ(VideoTaskList.ItemAt(1)->common.statusText, "任务完成");
   EXPECT_EQ(cell(), std::to_string(flag()));
-  // Once the batch has built the row again after the last click, the box shows the flag too.
-  if (refreshedAfterTheClicks) {
-    EXPECT_EQ(box(), flag());
-  }
+  // The batch built the row again with its end, after the last click: the box shows the flag too.
+  EXPECT_EQ(box(), flag());
 }
 
 TEST_F(BatchTest, StartIsRefusedWhileABatchRunsAndIgnoredOnPagesWithoutOne) {

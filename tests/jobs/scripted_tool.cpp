@@ -7,6 +7,8 @@
 //   cwd           writes the current folder and a LF, waiting as out: does
 //   in            reads what standard input gives and writes "in=" + it and a LF, waiting as out: does
 //   ticks:<n>     writes n progress lines as ffmpeg does, "time=" 00:00:01 to the n-th second, each waiting as out: does
+//   ticksuntil:<path>  writes progress lines as ticks: does, from the 1st to the 99th second and over again, until
+//                 the file that path names exists: the tool runs for as long as the test needs, however slow
 //   writelast:<text>  writes text (escaped as for out:) into the file that the last argument names
 //   lock:<path>   opens the file at path, making it when missing, and holds an exclusive lock (flock) on it until the
 //                 tool ends, as a running job holds its temporary output
@@ -61,6 +63,15 @@ void WaitUntilTaken(int fd) {
   while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) usleep(1000);
 }
 
+// One progress line as ffmpeg writes it at that second of the output, waiting until the reader has taken it.
+void WriteTick(int second) {
+  char line[96];
+  std::snprintf(line, sizeof line, "frame=%5d fps=25 size=       1KiB time=%02d:%02d:%02d.00 bitrate=1k    \r",
+                second * 25, second / 3600, second / 60 % 60, second % 60);
+  WriteAll(1, line);
+  WaitUntilTaken(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,13 +102,10 @@ int main(int argc, char** argv) {
       WaitUntilTaken(1);
     } else if (step.starts_with("ticks:")) {
       int ticks = std::atoi(std::string(after("ticks:")).c_str());
-      for (int second = 1; second <= ticks; ++second) {
-        char line[96];
-        std::snprintf(line, sizeof line, "frame=%5d fps=25 size=       1KiB time=%02d:%02d:%02d.00 bitrate=1k    \r",
-                      second * 25, second / 3600, second / 60 % 60, second % 60);
-        WriteAll(1, line);
-        WaitUntilTaken(1);
-      }
+      for (int second = 1; second <= ticks; ++second) WriteTick(second);
+    } else if (step.starts_with("ticksuntil:")) {
+      const std::string gate(after("ticksuntil:"));
+      for (int second = 1; access(gate.c_str(), F_OK) != 0; second = second % 99 + 1) WriteTick(second);
     } else if (step.starts_with("writelast:")) {
       FILE* file = std::fopen(argv[argc - 1], "wb");
       if (file == nullptr) return 91;

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "jobs/job_outputs.h"
@@ -13,6 +16,7 @@
 #include "jobs_test_support.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
+#include "../support/waiting.h"
 
 namespace zuvola::testing {
 namespace {
@@ -29,6 +33,17 @@ struct ScriptRun {
   std::string log;
   int processId = -1;
 };
+
+// The pipes this process holds open, as the system names them ("pipe:[inode]").
+std::set<std::string> OpenPipes() {
+  std::set<std::string> pipes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.starts_with("pipe:")) pipes.insert(target);
+  }
+  return pipes;
+}
 
 ScriptRun RunScript(const std::vector<std::string>& steps, int itemIndex = 3) {
   ScriptRun run;
@@ -222,15 +237,27 @@ TEST(EndRunningConverters, LeavesThePdfToolToFinish) {
 TEST(EndRunningConverters, EndsAToolThatClosedItsOutputAndRunsOn) {
   std::promise<int> started;
   int processId = 0;
+  const std::set<std::string> pipesBefore = OpenPipes();
+  std::set<std::string> runnersPipe;
   std::thread runner([&] {
     RunToolWithPipe(
         ScriptedTool(), 1, Script({"out:started", "close", "wait"}),
-        [&](int, const std::string&, const std::string&, const std::string&) { started.set_value(processId); },
+        [&](int, const std::string&, const std::string&, const std::string&) {
+          for (const std::string& pipe : OpenPipes()) {
+            if (!pipesBefore.contains(pipe)) runnersPipe.insert(pipe);
+          }
+          started.set_value(processId);
+        },
         &processId);
   });
   int tool = started.get_future().get();
-  // The runner sees the end of the output at once; the tool still runs and must stay where it can be ended.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(runnersPipe.empty());
+  // The runner sees the end of the output and closes its end of the pipe; the tool still runs and must stay where
+  // it can be ended.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::set<std::string> open = OpenPipes();
+    return std::none_of(runnersPipe.begin(), runnersPipe.end(), [&](const auto& pipe) { return open.contains(pipe); });
+  })) << "the runner did not see the end of the output";
   std::vector<int> running = RunningConverterIds();
   EXPECT_EQ(running, std::vector<int>{tool});
   EndRunningConverters();

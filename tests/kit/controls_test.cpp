@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -121,7 +122,7 @@ TEST(KitLayout, APageShownAfterTheWindowGrewFillsTheAreaOfTheCurrentLayout) {
   show(8);
   show(6);
   XWnd_SetMinimumSize(window, 900, 700);
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
   ASSERT_EQ(RectOf(window).right - RectOf(window).left, 900);
 
   // Each page shown takes the whole area beside the panel, and so does what fills it.
@@ -260,7 +261,7 @@ TEST_F(KitControls, APaintHandlerDrawsOnItsOwnThreadIntoARecordingTheKitShows) {
   XWnd_AdjustLayout(window);
   std::string png = TempPath("paint.png");
   ASSERT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));  // this paint asks for the recording
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
   EXPECT_EQ(paintThread.load(), std::this_thread::get_id());
   ASSERT_TRUE(XAuto_SaveWindowPng(window, W(png).c_str()));
   RECT rect = RectOf(paintElement);

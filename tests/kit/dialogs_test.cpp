@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -143,7 +144,7 @@ TEST(KitDialogs, TheFileDialogNamesKindsInChineseAndWritesSizesAsTheTaskListsDo)
   const int before = XAuto_GetDialogCount();
   std::string list;
   std::thread helper([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
       if (XAuto_GetDialogCount() > before && XAuto_GetDialogValue(before, XAUTO_FIELD_OPEN) == 1) {
         char16_t buffer[4096] = {};

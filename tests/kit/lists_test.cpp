@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -175,7 +176,7 @@ class KitTrees : public ::testing::Test {
     XEle_RegEventC(tree, XE_TREE_SELECT, reinterpret_cast<void*>(OnSelect));
   }
   void TearDown() override { XAuto_CloseWindow(window); }
-  void Idle() { ASSERT_TRUE(XAuto_WaitIdle(window, 5000)); }
+  void Idle() { ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds)); }
   std::vector<int> OnScreen() {
     std::vector<int> ids(64);
     ids.resize(static_cast<std::size_t>(XAuto_GetTreeRowsOnScreen(tree, ids.data(), 64)));

@@ -21,6 +21,7 @@
 
 #include "kit_test_support.h"
 #include "platform/process.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -53,7 +54,8 @@ int VisibleWindows() {
 // A point on the text of the visible box with that title: the middle of its top part.
 std::string TextOfBox(const std::string& title) {
   std::string command =
-      "timeout 10 xdotool search --sync --onlyvisible --name '^" + title + "$' getwindowgeometry --shell";
+      "timeout " + std::to_string(testing::kGenerousSeconds) + " xdotool search --sync --onlyvisible --name '^" +
+      title + "$' getwindowgeometry --shell";
   FILE* found = popen(command.c_str(), "r");
   if (found == nullptr) return Point(0, 0);
   int x = 0, y = 0, width = 0;
@@ -67,9 +69,9 @@ std::string TextOfBox(const std::string& title) {
   return Point(x + width / 2, y + 15);
 }
 
-// Waits until the newest dialog is open and on the screen, for at most ten seconds.
+// Waits until the newest dialog is open and on the screen, for as long as only a hang takes.
 bool WaitForOpenDialog(int before, int windowsBefore) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   while (XAuto_GetDialogCount() == before || XAuto_GetDialogValue(XAuto_GetDialogCount() - 1, XAUTO_FIELD_OPEN) != 1 ||
          VisibleWindows() <= windowsBefore) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -79,11 +81,12 @@ bool WaitForOpenDialog(int before, int windowsBefore) {
 }
 
 // Closes the dialog that the test's thread waits in as a user would: a click on it gives it the keyboard and the
-// escape key closes it, again every second until that thread is back from the dialog. After a few seconds the kit
-// closes it instead and the result is false, so a lost key fails the test at once instead of leaving it waiting
-// until ctest's time-out. With dropFirstKey the first escape is left out on purpose, as a key lost on its way.
+// escape key closes it, again every second until that thread is back from the dialog. When no key has closed it
+// after a time that only a hang takes, the kit closes it instead and the result is false, so that the test fails
+// instead of waiting until ctest's time-out. With dropFirstKey the first escape is left out on purpose, as a key
+// lost on its way.
 bool CloseAsAUser(const std::atomic<bool>& returned, const std::function<std::string()>& where, bool dropFirstKey) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   for (int attempt = 0; !returned.load(); ++attempt) {
     if (std::chrono::steady_clock::now() > deadline) {
       XAuto_CloseDialogs();
@@ -109,7 +112,7 @@ HWINDOW ShowHost() {
   if (host == nullptr) return nullptr;
   XWnd_ShowWindow(host, SW_SHOW);
   XC_WaitMessages(300);
-  return XAuto_WaitIdle(nullptr, 5000) ? host : nullptr;
+  return XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds) ? host : nullptr;
 }
 
 TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
@@ -125,7 +128,7 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
   XWnd_ShowWindow(other, SW_SHOW);
   XWnd_ShowWindow(host, SW_SHOW);
   XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds));
   const RECT frame = RectOf(other);
   const std::string farCorner = Point(frame.right - 50, frame.bottom - 50);
   const std::string overHost = MiddleOf(host);
@@ -153,20 +156,21 @@ TEST(KitRealDialogs, AnOpenDialogKeepsRealClicksFromEveryOtherWindow) {
     std::thread helper([&] {
       WaitForOpenDialog(before, windowsBefore);
       std::system(("xdotool sleep 0.3 mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.3").c_str());
-      XAuto_WaitIdle(nullptr, 5000);
+      XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
       closed = CloseAsAUser(returned, [&] { return c.where; }, &c == &cases[0]);
     });
     c.open();
     returned.store(true);
     helper.join();
     EXPECT_TRUE(closed) << "the escape key did not close it";
-    ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+    ASSERT_TRUE(XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds));
     EXPECT_EQ(clicks.load(), 0);
 
-    // With the dialog gone, the same click reaches the handler.
+    // With the dialog gone, the same click reaches the handler, once the X server and the kit have passed it on.
     Xdotool("mousemove " + farCorner + " sleep 0.1 click 1 sleep 0.2");
-    XC_WaitMessages(100);
-    ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
+    while (clicks.load() == 0 && std::chrono::steady_clock::now() < deadline) XC_WaitMessages(20);
+    ASSERT_TRUE(XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds));
     EXPECT_EQ(clicks.load(), 1);
   }
   XAuto_CloseWindow(host);
@@ -215,10 +219,8 @@ TEST(KitRealDialogs, DialogsAndBoxesSpeakChinese) {
     helper.join();
     EXPECT_TRUE(closed) << "the escape key did not close it";
     // The next case counts the windows once this dialog has left the screen.
-    ASSERT_TRUE(XAuto_WaitIdle(nullptr, 5000));
-    for (int i = 0; i < 1500 && VisibleWindows() > windowsBefore; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds));
+    testing::WaitUntil([&] { return VisibleWindows() <= windowsBefore; });
     ASSERT_EQ(XAuto_GetDialogCount(), before + 1);
     char16_t buffer[512] = {};
     XAuto_GetDialogText(before, XAUTO_FIELD_WORDS, buffer, 512);
@@ -260,7 +262,7 @@ TEST(KitRealDialogs, TheFileDialogWritesItsDatesInChineseAndShowsItsColumnsWhole
   std::thread helper([&] {
     WaitForOpenDialog(before, windowsBefore);
     // The dialog reads the folder in the background: wait until both files are listed with their sizes and dates.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
     for (;;) {
       char16_t buffer[2048] = {};
       XAuto_GetDialogText(before, XAUTO_FIELD_FILE_LIST, buffer, 2048);
@@ -270,9 +272,10 @@ TEST(KitRealDialogs, TheFileDialogWritesItsDatesInChineseAndShowsItsColumnsWhole
       if (complete || std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    XAuto_WaitIdle(nullptr, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    cutColumns = XAuto_GetDialogValue(before, XAUTO_FIELD_CUT_COLUMNS);
+    XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
+    // The columns take their widths from the listed texts once the dialog has laid them out, which a busy machine
+    // may do late.
+    testing::WaitUntil([&] { return (cutColumns = XAuto_GetDialogValue(before, XAUTO_FIELD_CUT_COLUMNS)) == 0; });
     std::system(("import -window root '" + std::string(ZUVOLA_TEST_BIN_DIR) + "/kit_file_dialog.png'").c_str());
     closed = CloseAsAUser(returned, [&] { return overHost; }, false);
   });
@@ -315,10 +318,11 @@ TEST(KitRealDialogs, AFunctionMissingOnceTheKitIsUpIsAlsoToldInItsBox) {
 
   // The box shows on the screen; the return key answers it, and only then does the program end. The key is given
   // again every second until the program has ended (its first one is left out on purpose, as a key lost on its
-  // way); after a few seconds the program is ended and the test fails. The key's run may report the box's window
-  // gone as it closes, so only the search's result counts.
+  // way); after a time that only a hang takes the program is ended and the test fails. The key's run may report the
+  // box's window gone as it closes, so only the search's result counts.
   const std::string box = "xdotool search --onlyvisible --name '^错误$'";
-  if (std::system("timeout 30 xdotool search --sync --onlyvisible --name '^错误$' >/dev/null") != 0) {
+  if (std::system(("timeout " + std::to_string(testing::kGenerousSeconds) +
+                   " xdotool search --sync --onlyvisible --name '^错误$' >/dev/null").c_str()) != 0) {
     kill(child.processId, SIGKILL);
     platform::WaitForExit(child.processId);
     FAIL() << "no box";
@@ -326,7 +330,7 @@ TEST(KitRealDialogs, AFunctionMissingOnceTheKitIsUpIsAlsoToldInItsBox) {
   std::string output;
   int exitCode = -1;
   bool ended = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   for (int attempt = 0; !ended && std::chrono::steady_clock::now() < deadline; ++attempt) {
     if (attempt > 0) std::system((box + " sleep 0.3 windowfocus key Return >/dev/null 2>&1").c_str());
     for (int i = 0; i < 50 && !(ended = platform::TryReap(child.processId, exitCode)); ++i) {

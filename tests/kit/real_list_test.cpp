@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -51,7 +52,7 @@ void Mouse(HWINDOW window, int x, int y, const std::string& action) {
                         std::to_string(frame.top + y) + " sleep 0.1 " + action + " sleep 0.1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   XC_WaitMessages(100);
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
 }
 
 TEST(KitRealList, TheMouseSelectsRowsClicksTheirButtonsAndScrolls) {
@@ -74,7 +75,7 @@ TEST(KitRealList, TheMouseSelectsRowsClicksTheirButtonsAndScrolls) {
   }
   XWnd_ShowWindow(window, SW_SHOW);
   XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
 
   // A click on the second row's delete button reaches the handler with that row.
   RECT button = RectOf(XTree_GetTemplateObject(listTree, rows[1], 9));

@@ -9,6 +9,7 @@
 
 #include "kit_test_support.h"
 #include "../support/x_windows.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -33,7 +34,7 @@ void Drag(int fromX, int fromY, int toX, int toY) {
 // resizes and moves in its own time.
 RECT FrameOnceItIs(HWINDOW window, const RECT& expected) {
   RECT frame = RectOf(window);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   while ((frame.left != expected.left || frame.top != expected.top || frame.right != expected.right ||
           frame.bottom != expected.bottom) &&
          std::chrono::steady_clock::now() < deadline) {
@@ -60,7 +61,7 @@ TEST(KitRealResize, DraggingTheCornerResizesTheWindowNeverBelowItsMinimumAndTheC
   XWnd_AdjustLayout(window);
   XWnd_ShowWindow(window, SW_SHOW);
   XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
   const RECT start = RectOf(window);
   ASSERT_EQ(start.right - start.left, 1250) << Describe(start);
   ASSERT_EQ(start.bottom - start.top, 750) << Describe(start);
@@ -111,7 +112,7 @@ TEST(KitRealResize, WindowsWithoutAMinimumSizeKeepTheirSizeWhenTheirCornerIsDrag
     XWnd_AdjustLayout(window);
     XWnd_ShowWindow(window, SW_SHOW);
     XC_WaitMessages(300);
-    ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+    ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
     const RECT start = RectOf(window);
     // Outwards and inwards at the bottom-right corner, then outwards at the bottom-left one.
     const int moves[][4] = {{start.right - 2, start.bottom - 2, 150, 100},

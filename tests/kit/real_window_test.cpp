@@ -6,6 +6,7 @@
 #include <set>
 
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -18,7 +19,7 @@ TEST(KitRealWindow, ShowsTheWindowWithChineseTextOnTheScreen) {
   XWnd_AdjustLayout(window);
   XWnd_ShowWindow(window, SW_SHOW);
   XC_WaitMessages(300);
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
   EXPECT_TRUE(XAuto_IsVisible(window));
 
   // The X server knows the window by its Chinese title.

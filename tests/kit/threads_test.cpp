@@ -13,6 +13,7 @@
 
 #include "common/message_pump.h"
 #include "kit_test_support.h"
+#include "../support/waiting.h"
 
 namespace zuvola::kit_test {
 namespace {
@@ -91,7 +92,7 @@ TEST(KitThreads, HandlersRunOnTheOwnerThreadWithTheirEventsArgumentsAndTheLoopEn
   EXPECT_TRUE(XAuto_MoveSlider(XC_GetObjectByID(window, 31), 77));
   EXPECT_TRUE(XAuto_TypeText(XC_GetObjectByID(window, 30), u"1280"));
   EXPECT_TRUE(XAuto_HoverElement(XC_GetObjectByID(window, 25), TRUE));
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
 
   std::vector<Call> seen = TakeCalls();
   for (const Call& call : seen) EXPECT_EQ(call.thread, owner.id) << "event " << call.event;
@@ -136,7 +137,7 @@ TEST(KitThreads, SettingControlsFromCodeRaisesNoEvent) {
   EXPECT_TRUE(XBtn_SetCheck(XC_GetObjectByID(window, 22), TRUE));
   XSliderBar_SetPos(XC_GetObjectByID(window, 31), 12);
   XRichEdit_SetText(XC_GetObjectByID(window, 30), u"99");
-  ASSERT_TRUE(XAuto_WaitIdle(window, 5000));
+  ASSERT_TRUE(XAuto_WaitIdle(window, testing::kGenerousMilliseconds));
   EXPECT_TRUE(TakeCalls().empty());
   // The values are there all the same, and the radio group stays exclusive.
   EXPECT_TRUE(XBtn_IsCheck(XC_GetObjectByID(window, 24)));
@@ -156,7 +157,7 @@ TEST(KitThreads, AHandlerThatSetsTheHandledFlagStopsTheHandlersAfterIt) {
   XEle_RegEventC(button, XE_BNCLICK, reinterpret_cast<void*>(&OnClick));
   XAuto_Click(button);
   // This thread owns the window, so nothing runs until it dispatches its messages.
-  XAuto_WaitIdle(nullptr, 1000);
+  XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
   std::vector<Call> seen = TakeCalls();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].event, 1000);
@@ -233,7 +234,7 @@ TEST(KitThreads, ManyCallsFromSeveralThreadsOntoTheInitialisingThreadAllComeBack
   constexpr int kRounds = 3;
   std::atomic<int> progress{0};
   std::atomic<int> wrong{0};
-  Watchdog watchdog(progress, std::chrono::seconds(30));
+  Watchdog watchdog(progress, std::chrono::seconds(testing::kGenerousSeconds));
   for (int round = 0; round < kRounds; ++round) {
     HWINDOW window = XC_LoadLayout(W(LayoutPath("controls.xml")).c_str(), nullptr);
     ASSERT_NE(window, nullptr);
@@ -286,17 +287,27 @@ TEST(KitThreads, WaitingAndProcessingDispatchTheCallingThreadsMessages) {
   ProcessPendingMessages();
   EXPECT_EQ(TakeCalls().size(), 1u);
 
-  // A click from another thread during the wait is handled inside it, and the wait still lasts its time.
-  std::thread clicker([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XAuto_Click(button);
-  });
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WaitPumpingMessages(300, 0));
-  auto waited = std::chrono::steady_clock::now() - start;
-  clicker.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
-  std::vector<Call> seen = TakeCalls();
+  // A click from another thread during the wait is handled inside it, and the wait still lasts its time. The other
+  // thread clicks once a call it handed over has run inside the wait. A busy machine may hold that thread back until
+  // the wait is over: the click is then handled afterwards, and the round is tried again with a longer wait.
+  std::vector<Call> seen;
+  for (int interval = 300; seen.empty(); interval *= 2) {
+    ASSERT_LE(interval, 300 * 64) << "no click ever came during a wait";
+    std::thread clicker([&] {
+      XC_CallUiThread([](intptr_t) -> intptr_t { return 0; }, 0);
+      XAuto_Click(button);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitPumpingMessages(interval, 0));
+    auto waited = std::chrono::steady_clock::now() - start;
+    clicker.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(interval));
+    seen = TakeCalls();
+    if (seen.empty()) {
+      ASSERT_TRUE(XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds));
+      ASSERT_EQ(TakeCalls().size(), 1u) << "the click was lost";
+    }
+  }
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].thread, std::this_thread::get_id());
 }

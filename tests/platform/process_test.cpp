@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "test_support.h"
+#include "../support/waiting.h"
 
 namespace platform {
 namespace {
@@ -93,10 +94,7 @@ TEST(Process, AChildThatEndsWithItsParentGoesWhenTheParentIsKilled) {
 
   EXPECT_TRUE(EndProcess(parent.processId));
   EXPECT_EQ(WaitForExit(parent.processId), 128 + 9);
-  for (int i = 0; i < 1000 && ProcessIsRunning(tiedChild); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(ProcessIsRunning(tiedChild));
+  EXPECT_TRUE(zuvola::testing::WaitUntil([&] { return !ProcessIsRunning(tiedChild); }));
   EXPECT_TRUE(ProcessIsRunning(plainChild));
   EndProcess(plainChild);
 }
@@ -122,10 +120,7 @@ TEST(Process, EndsAProcessByIdAndFindsItByName) {
 
   EXPECT_TRUE(EndProcess(started.processId));
   // Until it is reaped the ended child is a zombie, which does not count as running.
-  for (int i = 0; i < 200 && ProcessIsRunning(started.processId); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_FALSE(ProcessIsRunning(started.processId));
+  EXPECT_TRUE(zuvola::testing::WaitUntil([&] { return !ProcessIsRunning(started.processId); }));
   EXPECT_EQ(FindProcessIdByExecutableName(name, true), 0);
   EXPECT_EQ(WaitForExit(started.processId), 128 + 9);
 }
@@ -143,9 +138,7 @@ TEST(Process, TryReapReportsAnEndedChild) {
   StartedProcess started = StartProcess(start);
   ASSERT_NE(started.processId, 0);
   int code = -1;
-  for (int i = 0; i < 400 && !TryReap(started.processId, code); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(zuvola::testing::WaitUntil([&] { return TryReap(started.processId, code); }));
   EXPECT_EQ(code, 4);
 }
 

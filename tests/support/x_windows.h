@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "waiting.h"
 
 namespace zuvola::x_test {
 
@@ -44,8 +45,10 @@ inline bool WindowIsViewable(const std::string& window) {
 // Answers a box of another program with a key as a user would: gives the window the keyboard (there may be no window
 // manager to do it) and presses the key, again about once a second until the box has gone, so that a key that is lost
 // (sent before the box takes keys, or dropped) cannot leave the test waiting on a box that stays. False when the box
-// is still there after the given seconds. skipFirstKey leaves the first press out, as a lost key would.
-inline bool AnswerWindowWithKey(const std::string& window, const std::string& key, int seconds = 12,
+// is still there after the given seconds, a time that only a hang takes. skipFirstKey leaves the first press out, as
+// a lost key would.
+inline bool AnswerWindowWithKey(const std::string& window, const std::string& key,
+                                int seconds = testing::kGenerousSeconds,
                                 bool skipFirstKey = false) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (bool first = true; WindowIsViewable(window); first = false) {
@@ -70,7 +73,7 @@ class WindowManager {
     start.arguments = {start.executable, "--sm-disable"};
     process_ = platform::StartProcess(start).processId;
     // It runs once the root window names the manager's check window.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
     while (!Running() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -13,6 +13,7 @@
 #include "tasks/task_state.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -33,14 +34,14 @@ std::string RowTitles(HELE tree, HXCGUI adapter) {
 void AddingScenario(const std::string& video, const std::string& pictureFolder, const std::string& picture) {
   HWINDOW welcome = nullptr;
   WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); },
-          40000);
+          testing::kGenerousMilliseconds);
   HWINDOW main = XAuto_FindWindow(u"main.xml");
-  XAuto_WaitIdle(nullptr, 10000);
+  XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
 
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(video).c_str());
   XAuto_Click(XAuto_FindElement(welcome, 66));
-  WaitFor([&] { return XAuto_IsVisible(main) == TRUE; }, 20000);
-  XAuto_WaitIdle(nullptr, 10000);
+  WaitFor([&] { return XAuto_IsVisible(main) == TRUE; }, testing::kGenerousMilliseconds);
+  XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
   Report("main_visible", std::to_string(XAuto_IsVisible(main)));
   Report("welcome_visible", std::to_string(XAuto_IsVisible(welcome)));
   Report("page_name", PageState.pageName.Get());
@@ -50,10 +51,10 @@ void AddingScenario(const std::string& video, const std::string& pictureFolder, 
   Report("picture_saved", std::to_string(XAuto_SaveWindowPng(main, AnsiToWide(picture).c_str())));
 
   XAuto_SelectTreeItem(XAuto_FindElement(main, 5), 2);
-  XAuto_WaitIdle(main, 10000);
+  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
   XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(pictureFolder).c_str());
   XAuto_Click(XAuto_FindElement(main, 12));
-  XAuto_WaitIdle(nullptr, 20000);
+  XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
   Report("page_name_after", PageState.pageName.Get());
   Report("image_rows", RowTitles(XAuto_FindElement(main, 37), ImageListAdapter));
   Report("image_list_area_visible", std::to_string(XAuto_IsVisible(XAuto_FindElement(main, 40))));

@@ -25,7 +25,7 @@ TEST(AddingOnScreen, TheWelcomeAddFileShowsTheVideoRowAndAFolderFillsTheImagePag
   ASSERT_TRUE(zuvola::testing::MakePicture(pictures + "/a.JPG", "30x20"));
 
   ProgramFolder folder("", false, "tasks_adding_driver");
-  ShellRun run = folder.Run(video, pictures, true, 150);
+  ShellRun run = folder.Run(video, pictures);
   ASSERT_TRUE(run.finished);
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0);

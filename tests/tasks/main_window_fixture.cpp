@@ -8,11 +8,12 @@
 #include "common/wide_text.h"
 #include "pdf_samples.h"
 #include "platform/paths.h"
+#include "../support/waiting.h"
 
 namespace zuvola::tasks_test {
 namespace {
 
-constexpr int kWaitMilliseconds = 20000;
+constexpr int kWaitMilliseconds = testing::kGenerousMilliseconds;
 
 template <typename Condition>
 bool WaitUntil(Condition condition) {

@@ -10,6 +10,7 @@
 #include "common/wide_text.h"
 #include "platform/paths.h"
 #include "xcgui.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 
@@ -23,7 +24,7 @@ MainWindowSession::MainWindowSession() {
     XC_LoadResource(AnsiToWide(platform::ProgramFile("/资源文件/resource.res")).c_str());
     BuildMainWindow();
   });
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   while (MainWindow.load() == nullptr && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -10,6 +10,7 @@
 
 #include "main_window_fixture.h"
 #include "tasks/item_making.h"
+#include "../support/waiting.h"
 
 namespace zuvola::tasks_test {
 namespace {
@@ -29,7 +30,7 @@ class OptionPanelRealMouseTest : public MainWindowFixture {
   // True once condition holds after the kit and the window's thread have caught up; false after a long deadline.
   template <typename Condition>
   bool Eventually(Condition condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
     for (;;) {
       WaitIdle();
       if (condition()) return true;

@@ -9,6 +9,7 @@
 
 #include "platform/paths.h"
 #include "test_servers.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -45,7 +46,8 @@ struct ProgressRecord {
   // before the last report, which would then land among the next test's reports.
   std::vector<ProgressReport> WaitForFinal() {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(10), [this] { return !reports.empty() && reports.back().last; });
+    changed.wait_for(lock, std::chrono::seconds(testing::kGenerousSeconds),
+                     [this] { return !reports.empty() && reports.back().last; });
     return reports;
   }
   // True when no report arrives within the wait. A progress thread looks at its transfer every 10 ms at the

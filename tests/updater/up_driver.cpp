@@ -22,6 +22,7 @@
 #include "up/updater_startup.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
+#include "../support/waiting.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void Watch() {
         count > 0 && DialogText(count - 1, XAUTO_FIELD_TEXT) == "更新完成，是否启动主程序？") {
       // The question that the picture waited for is reported before the window closes and the kit goes down.
       ReportNewDialogs();
-      XAuto_WaitIdle(window, 5000);
+      XAuto_WaitIdle(window, zuvola::testing::kGenerousMilliseconds);
       saved = true;
       Report("saved", XAuto_SaveWindowPng(window, zuvola::AnsiToWide(picture).c_str()) ? "1" : "0");
       XAuto_CloseWindow(window);

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "up_harness.h"
+#include "../support/waiting.h"
 #include "../support/x_windows.h"
 
 namespace zuvola::up_test {
@@ -111,24 +112,25 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
   ASSERT_NE(zuvola.processId, 0);
 
   // up ends Zuvola before it asks the server anything, and then asks whether to update.
-  std::string question = WaitForVisibleWindow("温馨提示", 30);
+  std::string question = WaitForVisibleWindow("温馨提示", testing::kGenerousSeconds);
   ASSERT_FALSE(question.empty());
   int exitCode = 0;
-  EXPECT_TRUE(WaitUntil([&] { return platform::TryReap(zuvola.processId, exitCode); }, 10));
+  EXPECT_TRUE(WaitUntil([&] { return platform::TryReap(zuvola.processId, exitCode); }, testing::kGenerousSeconds));
   EXPECT_EQ(exitCode, 128 + 9);
   // The first key is left out on purpose: a key that is lost must not leave the test waiting on the box.
-  ASSERT_TRUE(AnswerWindowWithKey(question, "Return", 12, /*skipFirstKey=*/true));
+  ASSERT_TRUE(AnswerWindowWithKey(question, "Return", testing::kGenerousSeconds, /*skipFirstKey=*/true));
 
   // The window shows while the files arrive; at the end up asks whether to start Zuvola again.
-  std::string window = WaitForVisibleWindow("Zuvola 更新", 30);
+  std::string window = WaitForVisibleWindow("Zuvola 更新", testing::kGenerousSeconds);
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "notes.txt"); }, 30));
-  std::string restart = WaitForVisibleWindow("温馨提示", 30);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "notes.txt"); }, testing::kGenerousSeconds));
+  std::string restart = WaitForVisibleWindow("温馨提示", testing::kGenerousSeconds);
   ASSERT_FALSE(restart.empty());
   ASSERT_TRUE(AnswerWindowWithKey(restart, "Escape"));
   // Photographed once the box has gone and the window has drawn itself again where the box was: both bars full,
   // the accent colour running across the lower half of the window.
-  EXPECT_TRUE(WaitUntil([&] { return Output("xdotool search --onlyvisible --name '^温馨提示$' 2>/dev/null").empty(); }, 10));
+  EXPECT_TRUE(WaitUntil([&] { return Output("xdotool search --onlyvisible --name '^温馨提示$' 2>/dev/null").empty(); },
+                        testing::kGenerousSeconds));
   std::string png = std::string(ZUVOLA_TEST_BIN_DIR) + "/up_window.png";
   int width = 0;
   int accent = 0;
@@ -146,7 +148,7 @@ TEST(UpOnScreen, OutdatedZuvolaStartsTheRealUpWhichEndsItShowsItsWindowAndInstal
         stbi_image_free(picture);
         return accent > 2 * 300 * 8;
       },
-      20);
+      testing::kGenerousSeconds);
   EXPECT_EQ(width, 460);
   EXPECT_GT(accent, 2 * 300 * 8);
 

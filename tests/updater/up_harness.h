@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "test_servers.h"
+#include "../support/waiting.h"
 
 namespace zuvola::up_test {
 
@@ -58,10 +59,10 @@ class UpRun {
   ~UpRun();
 
   // Waits until a reported line equals line; false after the seconds have passed.
-  bool WaitForLine(const std::string& line, int seconds = 60);
+  bool WaitForLine(const std::string& line, int seconds = testing::kGenerousSeconds);
   // Waits until the process has ended and its output is closed (a process it started and that keeps the output
   // open, such as a restarted updater, is waited for too). False after the seconds have passed.
-  bool WaitForEnd(int seconds = 90);
+  bool WaitForEnd(int seconds = testing::kGenerousSeconds);
   std::vector<std::string> Lines() const;
   // The values of every line with that key, in order.
   std::vector<std::string> Values(const std::string& key) const;

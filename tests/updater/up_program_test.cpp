@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "up_harness.h"
 #include "updater/md5.h"
+#include "../support/waiting.h"
 
 namespace zuvola::up_test {
 namespace {
@@ -52,7 +53,7 @@ TEST(UpProgram, ThreeFilesAreDownloadedCheckedAndInstalledWhileTheTotalBarMovesB
   // File n is served only once the total bar has shown the files before it: the bar's reading between two files is
   // seen for certain, however busy the machine is.
   server.HoldBeforeFile([&](int index) {
-    if (index > 0 && watched.load() != nullptr) watched.load()->WaitForLine("total=" + std::to_string(33 * index), 30);
+    if (index > 0 && watched.load() != nullptr) watched.load()->WaitForLine("total=" + std::to_string(33 * index));
   });
   server.Start();
   UpProgramFolder folder(Settings(server.BaseUrl()));
@@ -97,7 +98,7 @@ TEST(UpProgram, AYesToTheRestartStartsTheMainProgramPathAsOneProgramWithoutAShel
   EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, kRestartQuestion}));
   EXPECT_EQ(run.Values("ended"), std::vector<std::string>{"program"});
   std::string restarted;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testing::kGenerousSeconds);
   while (!(platform::ReadWholeFile(folder.Path() + "/restarted", restarted) && !restarted.empty()) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

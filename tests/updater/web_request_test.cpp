@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "test_servers.h"
+#include "../support/waiting.h"
 
 namespace zuvola {
 namespace {
@@ -155,9 +157,13 @@ TEST(WebRequestTest, RedirectsStatusAndErrorPages) {
 }
 
 TEST(WebRequestTest, FailedRequestsLeaveEmptyResults) {
+  // A server that thinks for longer than the one-second time-out allows: it answers only once the request has
+  // given up, however long a busy machine takes to get there.
+  std::promise<void> gaveUp;
+  std::shared_future<void> answerAllowed = gaveUp.get_future().share();
   LocalHttpServer server;
-  server.Routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  server.Routes().Get("/slow", [answerAllowed](const httplib::Request&, httplib::Response& response) {
+    answerAllowed.wait_for(std::chrono::seconds(testing::kGenerousSeconds));
     response.set_content("late", "text/plain");
   });
   server.Start();
@@ -167,6 +173,7 @@ TEST(WebRequestTest, FailedRequestsLeaveEmptyResults) {
   slow.timeoutSeconds = 1;
   slow.cookies = "k=v";
   EXPECT_EQ(SendWebRequest(slow), "");
+  gaveUp.set_value();
   EXPECT_EQ(slow.status, 0);
   EXPECT_EQ(slow.responseHeaders, "");
   EXPECT_EQ(slow.returnedCookies, "k=v");
