@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 
 #include "../support/mount_namespace.h"
 #include "platform/paths.h"
@@ -283,18 +284,25 @@ TEST(UpHostile, ADownloadFolderSwappedForALinkDuringTheDownloadCarriesNothingOut
       {"pipe", [](const std::string& at, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
   };
   for (const auto& [kind, plant] : plants) {
-    UpdateServer server({{"/tool.sh", script}}, kKey);
+    // The paths are known once the folder is made, after the server has started; its thread reads them under the
+    // lock. They outlive the server, whose threads end first.
     std::string downloads, outside, victim;
+    std::mutex paths;
+    UpdateServer server({{"/tool.sh", script}}, kKey);
     // The swap is made once up has asked its question and its download has begun, before the body comes.
     server.HoldBeforeFile([&](int) {
+      std::lock_guard<std::mutex> lock(paths);
       fs::rename(downloads, downloads + " away");
       fs::create_directory_symlink(outside, downloads);
     });
     server.Start();
     UpProgramFolder folder(Settings(server.BaseUrl()));
-    downloads = folder.CacheFolder() + "/zuvola-up-downloads";
-    outside = folder.Root() + "/outside";
-    victim = folder.Root() + "/home/.bashrc";
+    {
+      std::lock_guard<std::mutex> lock(paths);
+      downloads = folder.CacheFolder() + "/zuvola-up-downloads";
+      outside = folder.Root() + "/outside";
+      victim = folder.Root() + "/home/.bashrc";
+    }
     fs::create_directories(outside);
     platform::WriteWholeFile(victim, "the user's own");
     plant(outside + "/tool.sh", victim);
