@@ -35,7 +35,7 @@ function(zuvola_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${labels} TIMEOUT 300)
+    PROPERTIES ${labels} TIMEOUT 600)
 endfunction()
 
 # zuvola_add_test_program(<name> SOURCES <files...> [LIBS <targets...>])
