@@ -357,10 +357,13 @@ TEST(PdfToolContent, AnOutputIsTakenOnlyWhenItKeepsWhatTheSourceHolds) {
     std::string messages, written;
     ASSERT_EQ(RunPdfTool(source, output, &messages), 0) << messages;
     ASSERT_TRUE(platform::ReadWholeFile(output, written));
-    // Nothing is lost: either the output keeps it, or it is the source itself with a warning naming it.
+    // Nothing is lost: either the output keeps it, or it is the source itself with a warning naming it, or naming
+    // the error that Ghostscript reported on its way (a picture that it cannot decode draws one).
     if (written == fixture.pdf) {
       EXPECT_TRUE(messages.starts_with("PdfTool: 警告：")) << messages;
-      EXPECT_NE(messages.find(fixture.lostWord), std::string::npos) << messages;
+      EXPECT_TRUE(messages.find(fixture.lostWord) != std::string::npos ||
+                  messages.find("Ghostscript 报告了文档中的错误") != std::string::npos)
+          << messages;
     } else {
       EXPECT_TRUE(fixture.present(output)) << "lost with exit 0; messages: " << messages;
       EXPECT_LT(written.size(), fixture.pdf.size());
