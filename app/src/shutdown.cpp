@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "jobs/tool_runner.h"
+#include "platform/process.h"
 
 namespace zuvola {
 namespace {
@@ -45,15 +46,7 @@ void EndProgram(int signal) {
   if (signal != 0) {
     // A shell, a session manager or a terminal tells an interrupted run from a finished one by the cause of its end,
     // so the process ends by the signal that asked it to, by that signal's default action.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
+    platform::EndBySignal(signal);
   }
   // The process ends at once, with every window and thread; the orderly release of the globals does not run.
   _exit(0);

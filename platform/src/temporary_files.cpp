@@ -16,25 +16,6 @@ namespace {
 
 constexpr int kAttempts = 100;
 
-// Eight hexadecimal digits from the system's random source; should the source fail, the attempt's number makes
-// each try a new name, so the search still ends.
-std::string RandomDigits(int attempt) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::uint8_t bytes[4] = {};
-  if (!RandomBytes(bytes, sizeof bytes)) {
-    for (std::uint8_t& byte : bytes) {
-      byte = static_cast<std::uint8_t>(attempt);
-      attempt >>= 8;
-    }
-  }
-  std::string digits;
-  for (std::uint8_t byte : bytes) {
-    digits += kDigits[byte >> 4];
-    digits += kDigits[byte & 15];
-  }
-  return digits;
-}
-
 // The folder part of targetPath with its trailing "/", or "" for a name without a folder.
 std::string FolderOf(const std::string& targetPath) {
   std::size_t slash = targetPath.rfind('/');
@@ -51,10 +32,27 @@ bool StillNamed(int fd, const std::string& path) {
 
 }  // namespace
 
+std::string RandomNameDigits(int attempt) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::uint8_t bytes[4] = {};
+  if (!RandomBytes(bytes, sizeof bytes)) {
+    for (std::uint8_t& byte : bytes) {
+      byte = static_cast<std::uint8_t>(attempt);
+      attempt >>= 8;
+    }
+  }
+  std::string digits;
+  for (std::uint8_t byte : bytes) {
+    digits += kDigits[byte >> 4];
+    digits += kDigits[byte & 15];
+  }
+  return digits;
+}
+
 int CreateTemporaryFileIn(int folderFd, std::string_view prefix, std::string_view suffix, mode_t mode,
                           std::string& name) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string candidate = std::string(prefix) + RandomDigits(attempt) + std::string(suffix);
+    std::string candidate = std::string(prefix) + RandomNameDigits(attempt) + std::string(suffix);
     int fd = openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       name = std::move(candidate);
@@ -126,7 +124,7 @@ int NameLockedTemporaryFile(int fd, const std::string& targetPath, std::string_v
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   std::string folder = FolderOf(targetPath);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string candidate = folder + std::string(prefix) + RandomDigits(attempt) + std::string(suffix);
+    std::string candidate = folder + std::string(prefix) + RandomNameDigits(attempt) + std::string(suffix);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       path = std::move(candidate);
       return 0;

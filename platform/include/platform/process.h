@@ -67,4 +67,9 @@ std::string ProcessExecutableName(int processId);
 // byte when exact, else after lower-casing the letters A-Z of both. 0 when there is none.
 int FindProcessIdByExecutableName(std::string_view name, bool exact);
 
+// Ends this process by signal as that signal's default action does (its handler reset, the signal unblocked for the
+// calling thread, then raised), so that whoever started it sees the signal as the cause of its end. Safe to call in
+// a signal handler. Returns only for a signal whose default action is not to end the process.
+void EndBySignal(int signal);
+
 }  // namespace platform

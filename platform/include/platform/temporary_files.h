@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// Eight hexadecimal digits from the system's random source, the random part of a temporary file's name; should the
+// source fail, the attempt's number makes each try a new name, so a search for a free name still ends.
+std::string RandomNameDigits(int attempt);
+
 // Makes a new empty file in the folder open as folderFd (a descriptor of a folder, or AT_FDCWD), named
 // prefix + 8 random hexadecimal digits + suffix, and opens it for writing. It is made with O_EXCL and O_NOFOLLOW,
 // so it is never a file or a link that someone else put there; its permission bits are mode less the umask. The

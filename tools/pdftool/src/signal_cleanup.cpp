@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace zuvola::pdftool {
 namespace {
 
@@ -61,15 +63,7 @@ void OnTerminationSignal(int signal) {
       unlink(recorded.path);
     }
   }
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(signal, &standard, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  platform::EndBySignal(signal);
 }
 
 }  // namespace

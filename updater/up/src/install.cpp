@@ -137,25 +137,6 @@ void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& fold
   for (const std::string& name : stale) unlinkat(folder.Get(), name.c_str(), 0);
 }
 
-// Eight hexadecimal digits from the system's random source; should the source fail, the attempt's number makes each
-// try a new name.
-std::string RandomDigits(int attempt) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::uint8_t bytes[4] = {};
-  if (!platform::RandomBytes(bytes, sizeof bytes)) {
-    for (std::uint8_t& byte : bytes) {
-      byte = static_cast<std::uint8_t>(attempt);
-      attempt >>= 8;
-    }
-  }
-  std::string digits;
-  for (std::uint8_t byte : bytes) {
-    digits += kDigits[byte >> 4];
-    digits += kDigits[byte & 15];
-  }
-  return digits;
-}
-
 // Makes the installer's temporary file in folder, locked before anyone can see it: it is made without a name, the
 // lock is taken, and only then is it given a new name of the installer's pattern (a name already taken is never
 // replaced). A sweep that finds the name therefore always finds the lock held, however slowly this thread runs. On
@@ -176,7 +157,7 @@ int CreateLockedTemporaryFile(const Descriptor& folder, mode_t mode, std::string
   }
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = kTemporaryPrefix + RandomDigits(attempt);
+    std::string candidate = kTemporaryPrefix + platform::RandomNameDigits(attempt);
     if (linkat(AT_FDCWD, self.c_str(), folder.Get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       name = std::move(candidate);
       return fd;
