@@ -6,6 +6,7 @@
 #include "layout_kinds.h"
 #include "resources.h"
 #include "text.h"
+#include "tree.h"
 #include "window.h"
 #include "window_menu.h"
 
@@ -17,6 +18,17 @@ const bool registered = RegisterElementKind(QStringLiteral("button"), [](Window*
 });
 
 constexpr int kIndicatorSize = 14;
+
+// Tells the tree whose row holds the button that the user turned the button's check over: a build of the row made
+// before the change must not take the row's place with the state from before it.
+void TellRowOfUserChange(Element& button) {
+  for (Element* element = button.parent(); element != nullptr; element = element->parent()) {
+    if (auto* row = dynamic_cast<TreeRow*>(element)) {
+      row->tree()->UserChangedRow(*row);
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -154,13 +166,20 @@ void Button::ChangeChecked(bool checked, bool raiseEvents) {
       if (!other->checked_) continue;
       other->checked_ = false;
       other->view()->update();
-      if (raiseEvents) other->RaiseEvent(XE_BUTTON_CHECK, FALSE);
+      if (raiseEvents) {
+        other->RaiseEvent(XE_BUTTON_CHECK, FALSE);
+        TellRowOfUserChange(*other);
+      }
     }
   }
   if (checked_ == checked) return;
   checked_ = checked;
   view()->update();
-  if (raiseEvents) RaiseEvent(XE_BUTTON_CHECK, checked ? TRUE : FALSE);
+  if (raiseEvents) {
+    // The event is queued first, so that a row built again now has its handlers run after the event's.
+    RaiseEvent(XE_BUTTON_CHECK, checked ? TRUE : FALSE);
+    TellRowOfUserChange(*this);
+  }
 }
 
 void Button::SetChecked(bool checked) { ChangeChecked(checked, false); }

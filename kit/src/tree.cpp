@@ -189,14 +189,33 @@ void Tree::Refresh(int rowId) {
     SwapIn(rowId, waiting->second->handle());
     shown = rows_.find(rowId);
   }
-  auto next = std::make_unique<TreeRow>(this, rowId, shown->second->selectedLook);
+  if (!BuildReplacement(*shown->second)) SwapIn(rowId, incoming_[rowId]->handle());
+  Sync();
+}
+
+bool Tree::BuildReplacement(const TreeRow& shown) {
+  const int rowId = shown.rowId;
+  auto next = std::make_unique<TreeRow>(this, rowId, shown.selectedLook);
   next->view()->hide();
-  next->view()->setGeometry(shown->second->view()->geometry());
+  next->view()->setGeometry(shown.view()->geometry());
   TreeRow& built = *next;
   // An earlier build of the row that still waits for its handlers is released here: they find its objects gone.
   incoming_[rowId] = std::move(next);
-  if (!Build(built)) SwapIn(rowId, built.handle());
-  Sync();
+  return Build(built);
+}
+
+void Tree::UserChangedRow(const TreeRow& row) {
+  auto shown = rows_.find(row.rowId);
+  if (shown == rows_.end() || shown->second.get() != &row) return;  // a hidden build, or a replaced row
+  // Without a build in flight the next build's handlers run after the change's event anyway.
+  if (incoming_.find(row.rowId) == incoming_.end()) return;
+  // Even a build whose handlers have returned is dropped: they set its objects from the state before the change.
+  if (BuildReplacement(row)) return;
+  // This runs inside the changed object's own handling, on the row that a swap would let go: the swap waits until
+  // the kit is back in its loop.
+  const int rowId = row.rowId;
+  HXCGUI built = incoming_[rowId]->handle();
+  QMetaObject::invokeMethod(viewport_, [this, rowId, built] { SwapIn(rowId, built); }, Qt::QueuedConnection);
 }
 
 void Tree::SwapIn(int rowId, HXCGUI row) {

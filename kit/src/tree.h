@@ -68,6 +68,11 @@ class Tree : public Element, public AdapterView {
   // Builds the row again. While the new objects wait for their row-created handlers, the old ones stay shown and
   // answer the user, so no click falls into a row whose buttons have no handlers yet.
   void Refresh(int rowId);
+  // The user turned over a check box of a row on screen. A new build of the row that still waits to be swapped in
+  // was made before the change, and its handlers may have read the row's state (the cell that the change's own
+  // handler writes) before that handler ran: it is dropped, and the row is built again, so that the new build's
+  // handlers run after the change's event on the owner thread and the row keeps showing the user's change.
+  void UserChangedRow(const TreeRow& row);
   // From code no event; as the user XE_TREE_SELECT follows a change.
   bool Select(int rowId, bool asUser);
 
@@ -103,6 +108,9 @@ class Tree : public Element, public AdapterView {
   int IndexAt(int y, int selectedIndex) const;
   // Builds the row's objects and announces them; false when no handler is there to hear of it.
   bool Build(TreeRow& row);
+  // Builds the shown row again as a hidden build that replaces any earlier one still waiting; false when no handler
+  // is there to hear of it (the build can then be swapped in at once).
+  bool BuildReplacement(const TreeRow& shown);
   void FillRow(TreeRow& row, bool onlyIfChanged = false);
   void ReleaseRow(int rowId);
   void ReleaseAll();

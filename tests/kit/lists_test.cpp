@@ -158,6 +158,23 @@ int OnComboSelectEnd(int value, BOOL*) {
   return 0;
 }
 
+// A row's check box as the task lists keep it: each build draws the box from the row's "isselect" cell, and a click
+// on the box writes the cell.
+HXCGUI checkCells = nullptr;
+
+int OnRowCheckClicked(HELE button, BOOL checked, BOOL*) {
+  SetCell(checkCells, XTree_GetItemIDFromHXCGUI(seen.tree, button), "isselect", checked == TRUE ? "1" : "0");
+  return 0;
+}
+
+int OnRowBuiltWithCheck(void* item, BOOL*) {
+  int row = static_cast<XC_TREE_ITEM*>(item)->nID;
+  auto box = static_cast<HELE>(XTree_GetTemplateObject(seen.tree, row, 101));
+  XBtn_SetCheck(box, Cell(checkCells, row, "isselect") == "1" ? TRUE : FALSE);
+  XEle_RegEventC1(box, XE_BUTTON_CHECK, reinterpret_cast<void*>(OnRowCheckClicked));
+  return 0;
+}
+
 class KitTrees : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -306,6 +323,32 @@ TEST_F(KitTrees, ClicksOnARowThatAWorkerKeepsRefreshingAllReachAHandlerOfThatRow
   // The row was built again and swapped in during the clicks, not held back until they ended.
   EXPECT_GT(std::set<HXCGUI>(seen.clicked.begin(), seen.clicked.end()).size(), 1u);
   EXPECT_TRUE(seen.failures.empty()) << seen.failures.size() << " of " << seen.built.size();
+}
+
+TEST_F(KitTrees, EveryClickOnACheckBoxTurnsItOverWhileAWorkerBuildsTheRowAgain) {
+  checkCells = adapter;
+  XEle_RegEventC(tree, XE_TREE_TEMP_CREATE_END, reinterpret_cast<void*>(OnRowBuiltWithCheck));
+  int row = AppendTaskRow(adapter, 1, "item-1");
+  Idle();
+  auto box = [&] { return XBtn_IsCheck(static_cast<HELE>(XTree_GetTemplateObject(tree, row, 101))) == TRUE; };
+  ASSERT_FALSE(box());
+  for (int click = 1; click <= 4; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click));
+    // A worker writes the row's progress and builds the row again, as a batch does, and the box is clicked before
+    // this thread has run the new build's handler: the click lands on the old box, the handler that draws the new
+    // box from the cell is queued before the click's, and the new build is swapped in after both ran.
+    std::thread worker([&] {
+      SetCell(adapter, row, "pos", std::to_string(click));
+      XTree_RefreshItem(tree, row);
+    });
+    worker.join();
+    ASSERT_TRUE(XAuto_ClickTreeObject(tree, row, 101));
+    Idle();
+    const bool checked = click % 2 == 1;
+    EXPECT_EQ(Cell(adapter, row, "isselect"), checked ? "1" : "0");
+    // The row on screen shows the click, so that the next click turns it back.
+    ASSERT_EQ(box(), checked);
+  }
 }
 
 TEST_F(KitTrees, OnlyTheRowsOnScreenHaveObjectsWhileScrolling) {
