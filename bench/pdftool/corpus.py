@@ -33,6 +33,7 @@ import shutil
 import subprocess
 import sys
 import time
+import unicodedata
 
 # Producers: pdfTeX and LuaTeX (TeX Live's manuals), XeTeX and dvipdfmx (Japanese, Persian and Arabic documents),
 # texinfo (R, Octave, LilyPond, gnuplot), dblatex; links, bookmarks and attachments (some TeX Live manuals carry their
@@ -112,7 +113,9 @@ def timed(arguments):
 
 def words(path):
     text = run(["pdftotext", "-q", path, "-"]).stdout.decode(errors="replace")
-    return collections.Counter(re.findall(r"\w{3,}", text))
+    # A ligature that a source maps to one character ("ﬁ") and its output to its letters ("fi") reads the same; so do
+    # the compatibility forms of a letter.
+    return collections.Counter(re.findall(r"\w{3,}", unicodedata.normalize("NFKC", text)))
 
 
 def compress(index, source, tool, probe, out):
