@@ -52,6 +52,8 @@ TEST(PdfToolMessages, AWarningEntryMeansPossibleLossUnlessItIsKnownToBeHarmless)
       {WarningsSummary({"incorrect xref size", "xref entry not valid format", "xref entry not exactly 20 bytes"}),
        false},
       {WarningsSummary({"encountered more Q than q", "encountered more q than Q"}), false},
+      // Ghostscript 10.05 on a document encrypted with AES, which it reads whole.
+      {WarningsSummary({"/Length present in Encryption dictionary and /V is neither 2 nor 3"}), false},
       {WarningsSummary({}), false},
       // An entry under another heading than the warnings' is no warning entry.
       {"Page 1\n\ttext operator outside text block\n", false},

@@ -73,12 +73,14 @@ constexpr std::string_view kLossNotes[] = {
 
 // The entries that Ghostscript lists under its warnings' heading, texts of its own table, that are known to leave
 // what it draws as the document has it: a cross-reference table that it repaired, and graphics states saved and
-// restored out of balance, which every reader sets right the same way. Any other entry may mean content that it left
+// restored out of balance, which every reader sets right the same way, and a key length in an encryption dictionary
+// whose algorithm takes none (Ghostscript 10.05 notes it on documents that it decrypts whole). Any other entry may mean content that it left
 // out (an image that it could not decode, a pattern, an annotation's appearance, the document's trailer with its
 // bookmarks), including entries that later versions add: a list of the harmful ones would miss those.
 constexpr std::string_view kHarmlessEntries[] = {
     "incorrect xref size", "xref entry not valid format", "xref entry not exactly 20 bytes",
     "encountered more Q than q", "encountered more q than Q",
+    "/Length present in Encryption dictionary and /V is neither 2 nor 3",
 };
 
 bool IsLossNote(std::string_view text) {
