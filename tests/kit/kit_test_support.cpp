@@ -30,12 +30,19 @@ std::string A(const char16_t* text) { return WideToAnsi(text); }
 std::string LayoutPath(const std::string& name) { return std::string(ZUVOLA_SOURCE_DIR) + "/tests/kit/layouts/" + name; }
 
 std::string TempPath(const std::string& name) {
-  static const std::string folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("kit_tests_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return folder + "/" + name;
+  // The test program's own folder goes with the program, so that runs leave nothing in the temporary folder.
+  struct OwnFolder {
+    std::string path;
+    OwnFolder() : path((std::filesystem::temp_directory_path() / ("kit_tests_" + std::to_string(getpid()))).string()) {
+      std::filesystem::create_directories(path);
+    }
+    ~OwnFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const OwnFolder folder;
+  return folder.path + "/" + name;
 }
 
 bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t rgb) {
