@@ -148,6 +148,7 @@ void RegisterWithElement(int id, int event, Function* handler) {
 int MakeRgb(int red, int green, int blue) { return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16; }
 
 void BuildMainWindow() {
+  MainWindowBuilt.store(false);
   WorkState.Set(kWorkIdle);
   MainWindow = XC_LoadLayout(LayoutFile("main.xml").c_str(), nullptr);
   SkinWindowButtons();
@@ -217,6 +218,7 @@ void BuildMainWindow() {
   XWnd_RedrawWnd(MainWindow, TRUE);
   XWnd_AdjustLayout(MainWindow);
   XWnd_ShowWindow(MainWindow, SW_HIDE);
+  MainWindowBuilt.store(true);
   XRunXCGUI();
   XExitXCGUI();
 }

@@ -65,7 +65,10 @@ class BatchEndTest : public ::testing::Test {
     LayOut(batch, media);
     shell_test::ProgramFolder program("", false, "jobs_batch_end_driver");
     const bool close = signal == 0 && !atDone;
-    shell_test::ShellRun run = program.Run(media.path(), batch + (close ? " close" : ""), true, 120, signal, atDone);
+    // The driver waits up to a generous time for each of its five steps; the run as a whole gets longer than all of
+    // them together, so that a run that is only slow is not ended as hung.
+    shell_test::ShellRun run =
+        program.Run(media.path(), batch + (close ? " close" : ""), true, 6 * kGenerousSeconds, signal, atDone);
     converter = std::atoi(run.findings["converter"].c_str());
     EXPECT_TRUE(run.finished) << ::testing::PrintToString(run.findings);
     EXPECT_EQ(run.findings["items"], batch == "video" ? "1" : std::to_string(kPictures));
