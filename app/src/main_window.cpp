@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
+#include "app/detail/start_timing.h"
+
 #include <string>
 #include <vector>
 
+#include "app/detail/start_timing.h"
 #include "app/shutdown.h"
 #include "app/window_buttons.h"
 #include "common/shell_globals.h"
@@ -151,6 +154,7 @@ void BuildMainWindow() {
   MainWindowBuilt.store(false);
   WorkState.Set(kWorkIdle);
   MainWindow = XC_LoadLayout(LayoutFile("main.xml").c_str(), nullptr);
+  detail::PauseFor(detail::MainBuildPauseMilliseconds);
   SkinWindowButtons();
   XWnd_SetMinimumSize(MainWindow, 1200, 700);
 

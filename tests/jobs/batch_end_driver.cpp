@@ -100,8 +100,14 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   zuvola::detail::SplashMilliseconds.store(0);
   std::string batch = argv[2];
+  // " late main" (before " close") makes the main window's build slow, so that the welcome window's add comes
+  // while it is still being built.
   const bool close = batch.ends_with(" close");
   if (close) batch.resize(batch.size() - 6);
+  if (batch.ends_with(" late main")) {
+    batch.resize(batch.size() - 10);
+    zuvola::detail::MainBuildPauseMilliseconds.store(3000);
+  }
   std::thread(zuvola::LeaveABatchRunning, std::string(argv[1]), batch, close).detach();
   return zuvola::ProgramEntry();
 }

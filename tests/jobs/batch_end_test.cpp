@@ -117,6 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndedAsByTheCloseButton,
                                            Ending{"SIGHUP", SIGHUP}, Ending{"SIGINT", SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+// The welcome window's add used while the main window is still being built: the main window shows only once it is
+// whole, so the folder add and the start that follow on it are not lost and the batch runs.
+TEST_F(BatchEndTest, AnAddBeforeTheMainWindowIsBuiltLosesNoClick) {
+  ScratchFolder media;
+  int converter = 0;
+  RunAndEnd("pictures late main", media, SIGTERM, converter);
+  EndLeftOver(converter);
+}
+
 // A virtual X server of the test's own, started with the first free display number, which it reports itself.
 class OwnXServer {
  public:
