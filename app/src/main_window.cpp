@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
+#include "app/detail/start_timing.h"
+
 #include <string>
 #include <vector>
 
+#include "app/detail/start_timing.h"
 #include "app/shutdown.h"
 #include "app/window_buttons.h"
 #include "common/shell_globals.h"
@@ -148,8 +151,10 @@ void RegisterWithElement(int id, int event, Function* handler) {
 int MakeRgb(int red, int green, int blue) { return (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16; }
 
 void BuildMainWindow() {
+  MainWindowBuilt.store(false);
   WorkState.Set(kWorkIdle);
   MainWindow = XC_LoadLayout(LayoutFile("main.xml").c_str(), nullptr);
+  detail::PauseFor(detail::MainBuildPauseMilliseconds);
   SkinWindowButtons();
   XWnd_SetMinimumSize(MainWindow, 1200, 700);
 
@@ -217,6 +222,7 @@ void BuildMainWindow() {
   XWnd_RedrawWnd(MainWindow, TRUE);
   XWnd_AdjustLayout(MainWindow);
   XWnd_ShowWindow(MainWindow, SW_HIDE);
+  MainWindowBuilt.store(true);
   XRunXCGUI();
   XExitXCGUI();
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/message_pump.h"
 #include "common/shell_globals.h"
 #include "common/text_helpers.h"
 #include "platform/ascii.h"
@@ -67,6 +68,10 @@ int OnWelcomeAddFileClick(BOOL*) {
   // A name the user typed with another extension adds nothing; the welcome window stays for another try.
   if (route == nullptr) return 0;
 
+  // The main window is built on the start-up thread while this window is already in use. A choice made before that
+  // build is done waits for it (this thread's own messages go on meanwhile): shown earlier, the main window would
+  // take clicks on buttons whose handlers are not yet there, and the build's closing hide would take it away again.
+  while (!MainWindowBuilt.load()) WaitPumpingMessages(10);
   ChoosePage(*route);
   WithFamilyOfPage(route->pageName, [&](const auto& family) {
     AppendNewItem(family, path, family.dialogMeasurement, &probe, "");

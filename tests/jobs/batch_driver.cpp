@@ -37,9 +37,13 @@ void RunPage(HWINDOW main, const ListFamily<Item>& family, const std::string& na
   Report(name + "_added",
          std::to_string(WaitFor([&] { return family.list.Count() == 1; }, testing::kGenerousMilliseconds)));
   XAuto_QueueMessageBoxAnswer(XC_MB_OK);
+  // The batch has ended when its end message was shown (answered from the queue) and its worker is gone. No
+  // worker alone would also hold before the start click's handler ran.
+  const int dialogsBefore = XAuto_GetDialogCount();
   XAuto_Click(XAuto_FindElement(main, kStartButton));
-  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
-  Report(name + "_ended", std::to_string(WaitFor([] { return RunningBatchWorkers() == 0; }, 120000)));
+  Report(name + "_ended", std::to_string(WaitFor([&] {
+           return XAuto_GetDialogCount() > dialogsBefore && RunningBatchWorkers() == 0;
+         }, testing::kGenerousMilliseconds)));
   XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
 
   Item item = *family.list.ItemAt(1);

@@ -39,6 +39,23 @@ HWINDOW WaitForVisibleWindow(const char16_t* layout) {
   return window;
 }
 
+// True when no dialog or box that the program opened is still on the screen.
+bool NoDialogOpen() {
+  for (int index = 0; index < XAuto_GetDialogCount(); ++index) {
+    if (XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) == 1) return false;
+  }
+  return true;
+}
+
+// Waits for the list to hold the given number of items, every dialog closed: the add's handler has then done its
+// work, however long a busy machine takes for it. "Idle" would not do: a thread waiting inside a handler counts as
+// idle, and the handler may not have run yet at all.
+int WaitForItems(bool video, int expected) {
+  auto count = [video] { return video ? VideoTaskList.Count() : ImageTaskList.Count(); };
+  WaitFor([&] { return count() == expected && NoDialogOpen(); }, testing::kGenerousMilliseconds);
+  return count();
+}
+
 void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch, bool close) {
   const bool video = batch == "video";
   std::string first = mediaFolder + "/cover.png";
@@ -50,13 +67,15 @@ void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(first).c_str());
   XAuto_Click(XAuto_FindElement(welcome, kWelcomeAddFile));
   HWINDOW main = WaitForVisibleWindow(u"main.xml");
-  XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
+  int items = WaitForItems(video, 1);
   if (!video) {
-    XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(mediaFolder + "/pictures").c_str());
+    const std::string pictures = mediaFolder + "/pictures";
+    const int inFolder = static_cast<int>(platform::ListFolder(pictures, "*.png").size());
+    XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(pictures).c_str());
     XAuto_Click(XAuto_FindElement(main, kAddFolderButton));
-    XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
+    items = WaitForItems(video, 1 + inFolder);
   }
-  Report("items", std::to_string(video ? VideoTaskList.Count() : ImageTaskList.Count()));
+  Report("items", std::to_string(items));
 
   XAuto_Click(XAuto_FindElement(main, kStartButton));
   // When the findings go out, ffmpeg is well into its work (it has reported progress: a program only just started
@@ -68,6 +87,7 @@ void LeaveABatchRunning(const std::string& mediaFolder, const std::string& batch
     bool farEnough = video ? VideoTaskList.ItemAt(1)->common.progress > 0 : PageState.currentIndex.load() >= 4;
     return !converters.empty() && farEnough;
   }, testing::kGenerousMilliseconds);
+  // Five generous waits in all: the test gives the run longer than all of them together.
   Report("converter", std::to_string(converters.empty() ? 0 : converters.front()));
   driver::Finish();
   if (close) XAuto_CloseWindow(main);
@@ -80,8 +100,14 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   zuvola::detail::SplashMilliseconds.store(0);
   std::string batch = argv[2];
+  // " late main" (before " close") makes the main window's build slow, so that the welcome window's add comes
+  // while it is still being built.
   const bool close = batch.ends_with(" close");
   if (close) batch.resize(batch.size() - 6);
+  if (batch.ends_with(" late main")) {
+    batch.resize(batch.size() - 10);
+    zuvola::detail::MainBuildPauseMilliseconds.store(3000);
+  }
   std::thread(zuvola::LeaveABatchRunning, std::string(argv[1]), batch, close).detach();
   return zuvola::ProgramEntry();
 }

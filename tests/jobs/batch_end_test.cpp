@@ -65,7 +65,10 @@ class BatchEndTest : public ::testing::Test {
     LayOut(batch, media);
     shell_test::ProgramFolder program("", false, "jobs_batch_end_driver");
     const bool close = signal == 0 && !atDone;
-    shell_test::ShellRun run = program.Run(media.path(), batch + (close ? " close" : ""), true, 120, signal, atDone);
+    // The driver waits up to a generous time for each of its five steps; the run as a whole gets longer than all of
+    // them together, so that a run that is only slow is not ended as hung.
+    shell_test::ShellRun run =
+        program.Run(media.path(), batch + (close ? " close" : ""), true, 6 * kGenerousSeconds, signal, atDone);
     converter = std::atoi(run.findings["converter"].c_str());
     EXPECT_TRUE(run.finished) << ::testing::PrintToString(run.findings);
     EXPECT_EQ(run.findings["items"], batch == "video" ? "1" : std::to_string(kPictures));
@@ -113,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndedAsByTheCloseButton,
                          ::testing::Values(Ending{"CloseButton", 0}, Ending{"SIGTERM", SIGTERM},
                                            Ending{"SIGHUP", SIGHUP}, Ending{"SIGINT", SIGINT}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// The welcome window's add used while the main window is still being built: the main window shows only once it is
+// whole, so the folder add and the start that follow on it are not lost and the batch runs.
+TEST_F(BatchEndTest, AnAddBeforeTheMainWindowIsBuiltLosesNoClick) {
+  ScratchFolder media;
+  int converter = 0;
+  RunAndEnd("pictures late main", media, SIGTERM, converter);
+  EndLeftOver(converter);
+}
 
 // A virtual X server of the test's own, started with the first free display number, which it reports itself.
 class OwnXServer {

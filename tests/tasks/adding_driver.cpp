@@ -10,6 +10,8 @@
 #include "driver_findings.h"
 #include "common/shell_globals.h"
 #include "common/wide_text.h"
+#include "tasks/folder_adding.h"
+#include "tasks/list_family.h"
 #include "tasks/task_state.h"
 #include "xcgui.h"
 #include "xcgui_automation.h"
@@ -31,6 +33,22 @@ std::string RowTitles(HELE tree, HXCGUI adapter) {
   return titles;
 }
 
+// The files of the folder that the image page's folder add takes, by the page's own patterns.
+int PicturesInFolder(const std::string& folder) {
+  int count = 0;
+  std::vector<std::string> names;
+  for (const char* pattern : ImageFamily().folderPatterns) count += ListFilesInFolder(folder, pattern, names, false);
+  return count;
+}
+
+// True when no dialog or box that the program opened is still on the screen.
+bool NoDialogOpen() {
+  for (int index = 0; index < XAuto_GetDialogCount(); ++index) {
+    if (XAuto_GetDialogValue(index, XAUTO_FIELD_OPEN) == 1) return false;
+  }
+  return true;
+}
+
 void AddingScenario(const std::string& video, const std::string& pictureFolder, const std::string& picture) {
   HWINDOW welcome = nullptr;
   WaitFor([&] { return (welcome = XAuto_FindWindow(u"wecome.xml")) != nullptr && XAuto_IsVisible(welcome); },
@@ -40,7 +58,10 @@ void AddingScenario(const std::string& video, const std::string& pictureFolder, 
 
   XAuto_QueuePathAnswer(XAUTO_FILE_DIALOG, AnsiToWide(video).c_str());
   XAuto_Click(XAuto_FindElement(welcome, 66));
-  WaitFor([&] { return XAuto_IsVisible(main) == TRUE; }, testing::kGenerousMilliseconds);
+  // The add is done when its item is in the list and the main window shows; "idle" alone could come before the
+  // handler ran. The idle wait then lets the redraws that the add posted run.
+  WaitFor([&] { return XAuto_IsVisible(main) == TRUE && VideoTaskList.Count() == 1 && NoDialogOpen(); },
+          testing::kGenerousMilliseconds);
   XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
   Report("main_visible", std::to_string(XAuto_IsVisible(main)));
   Report("welcome_visible", std::to_string(XAuto_IsVisible(welcome)));
@@ -52,8 +73,10 @@ void AddingScenario(const std::string& video, const std::string& pictureFolder, 
 
   XAuto_SelectTreeItem(XAuto_FindElement(main, 5), 2);
   XAuto_WaitIdle(main, testing::kGenerousMilliseconds);
+  const int pictures = PicturesInFolder(pictureFolder);
   XAuto_QueuePathAnswer(XAUTO_FOLDER_BROWSER, AnsiToWide(pictureFolder).c_str());
   XAuto_Click(XAuto_FindElement(main, 12));
+  WaitFor([&] { return ImageTaskList.Count() == pictures && NoDialogOpen(); }, testing::kGenerousMilliseconds);
   XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds);
   Report("page_name_after", PageState.pageName.Get());
   Report("image_rows", RowTitles(XAuto_FindElement(main, 37), ImageListAdapter));

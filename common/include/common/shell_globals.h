@@ -14,6 +14,9 @@
 namespace zuvola {
 
 inline std::atomic<HWINDOW> MainWindow{nullptr};
+// True once the start-up thread has built the main window whole: every handler registered and its first hide done.
+// The welcome window runs on a thread of its own and may be used before then.
+inline std::atomic<bool> MainWindowBuilt{false};
 inline std::atomic<HELE> NavigationTree{nullptr};
 inline std::atomic<HXCGUI> VideoListAdapter{nullptr};
 inline std::atomic<HXCGUI> ImageListAdapter{nullptr};
