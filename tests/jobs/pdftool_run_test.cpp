@@ -25,7 +25,7 @@ std::string WarningsSummary(const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) summary += "\t" + entry + "\n";
   return summary + "\n   **** This file had errors that were repaired or ignored.\n   **** The file was produced by: "
                    "\n   **** >>>> p <<<<\n   **** Please notify the author of the software that produced this\n"
-                   "   **** file that it does not conform to Adobe's published PDF\n   **** specification.\n";
+                   "   **** file of the errors above.\n";
 }
 
 TEST(PdfToolMessages, AWarningEntryMeansPossibleLossUnlessItIsKnownToBeHarmless) {
