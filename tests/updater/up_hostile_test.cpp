@@ -1,5 +1,6 @@
 // The updater program against a server that sends more than a machine holds, against a full disk, against names
 // that another user took first, and with a program folder it cannot write.
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -129,7 +130,20 @@ long long PeakOfAnUpdate(std::size_t size, bool chunked) {
   GeneratingServer server(size, chunked, true);
   UpProgramFolder folder(Settings(server.BaseUrl()));
   UpRun run(folder, {kKey + "||0|0"}, "6,1");
-  EXPECT_TRUE(run.WaitForEnd(280));
+  // A gibibyte takes seconds on an idle machine and minutes on a loaded one, so up is waited for as long as the
+  // download moves on; only a download that stands still for the generous time ends the wait.
+  std::size_t served = server.Served();
+  auto lastMove = std::chrono::steady_clock::now();
+  bool ended = false;
+  while (!(ended = run.WaitForEnd(5))) {
+    if (server.Served() != served) {
+      served = server.Served();
+      lastMove = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - lastMove > std::chrono::seconds(testing::kGenerousSeconds)) {
+      break;
+    }
+  }
+  EXPECT_TRUE(ended) << "the download stood still at " << served << " bytes";
   EXPECT_EQ(run.Values("dialog"), (std::vector<std::string>{kQuestion, Notice("更新完成!")})) << size;
   EXPECT_EQ(platform::FileSize(folder.Path() + "/big.bin"), static_cast<std::int64_t>(size));
   std::vector<std::string> peak = run.Values("peak_kb");
