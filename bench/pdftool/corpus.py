@@ -213,7 +213,8 @@ def main():
         print(f"  copy because {reason}: {n}")
     would_lose = collections.Counter()
     for r in results:
-        for item in filter(None, r.get("would_lose", "").split("、")):
+        # The pages that each item names are left out first, as their list is written with the same separator.
+        for item in filter(None, re.sub(r"（第[^）]*）", "", r.get("would_lose", "")).split("、")):
             would_lose[re.sub(r"[0-9]+|（.*?）", "", item).strip()] += 1
     for item, n in would_lose.most_common():
         print(f"  copies that would have lost {item}: {n}")

@@ -96,26 +96,39 @@ TEST(PdfToolContent, ScanFindsWhatTheContentDrawsAndSkipsWhatOnlyLooksLikeIt) {
   using pdftool::detail::ContentEvent;
   struct Case {
     std::string content;
-    std::string expected;  // each event as D (draw), F (font) or I (inline picture) with its name
+    // each event as D (draw), F (font), I (inline picture), T (shown string), S (save) or R (restore) with its name
+    // or bytes
+    std::string expected;
   };
   const std::vector<Case> cases = {
       {"/Im0 Do", "D:Im0 "},
-      {"q 1 0 0 1 0 0 cm /Im#201 Do Q", "D:Im 1 "},
-      {"BT /F1 12 Tf (x /Im0 Do \\) /Im1 Do) Tj ET", "F:F1 "},
-      {"(nested (/Im0 Do) still a string) Tj <2F496D3020446F> Tj", ""},
+      {"q 1 0 0 1 0 0 cm /Im#201 Do Q", "S: D:Im 1 R: "},
+      {"BT /F1 12 Tf (x /Im0 Do \\) /Im1 Do) Tj ET", "F:F1 T:x /Im0 Do ) /Im1 Do "},
+      {"(nested (/Im0 Do) still a string) Tj <2F496D3020446F> Tj", "T:nested (/Im0 Do) still a string T:/Im0 Do "},
       {"% /Im0 Do in a comment\n/Im1 Do", "D:Im1 "},
       {"BI /W 1 /H 1 /BPC 8 /CS /G ID \x01 EI /Im0 Do", "I: D:Im0 "},
       // Bytes in an inline picture's data that read as an operator are the picture's.
-      {"BI /W 4 /H 1 /BPC 8 /CS /G ID /X Do EI Q", "I: "},
+      {"BI /W 4 /H 1 /BPC 8 /CS /G ID /X Do EI Q", "I: R: "},
       {"/Im0 /Gs0 gs Do", ""},
       {"<< /MCID 3 >> BDC /Fm0 Do EMC", "D:Fm0 "},
       {"/Im0 Do /Im0 Do", "D:Im0 D:Im0 "},
       {"(unterminated /Im0 Do", ""},
+      // Every way of showing text, the escapes of literal strings, and hexadecimal strings with white space and an
+      // odd last digit; strings that are no text operator's operands show nothing.
+      {"[(A) -120 (B)] TJ (C) ' 1 2 (D) \" (E) /P0 BDC", "T:A T:B T:C T:D "},
+      {"(\\101\\12\\(\\\n) Tj <41 4 2 4> Tj", "T:A\n( T:AB@ "},
   };
   for (const Case& c : cases) {
     std::string events;
     pdftool::detail::ScanContent(c.content, [&](ContentEvent event, std::string_view name) {
-      events += event == ContentEvent::kDraw ? "D:" : event == ContentEvent::kFont ? "F:" : "I:";
+      switch (event) {
+        case ContentEvent::kDraw: events += "D:"; break;
+        case ContentEvent::kFont: events += "F:"; break;
+        case ContentEvent::kInlineImage: events += "I:"; break;
+        case ContentEvent::kText: events += "T:"; break;
+        case ContentEvent::kSave: events += "S:"; break;
+        case ContentEvent::kRestore: events += "R:"; break;
+      }
       events += std::string(name) + " ";
     });
     EXPECT_EQ(events, c.expected) << c.content;
@@ -135,6 +148,9 @@ TEST(PdfToolContent, ReadsWhatEachPageDrawsAndWhatTheDocumentOffers) {
     EXPECT_EQ(first.maskedImages, 0);
     EXPECT_EQ(first.links, 3);  // the one with no target does not count
     EXPECT_EQ(first.unicodeFonts, 1);
+    // The text that a search finds: its string in the font with a Unicode map, without the white space.
+    EXPECT_EQ(first.characters, (std::map<char32_t, int>{
+                                    {U'/', 1}, {U'0', 1}, {U'B', 1}, {U'D', 1}, {U'I', 2}, {U'm', 1}, {U'o', 1}}));
     EXPECT_EQ(first.width, 595);
     EXPECT_EQ(first.height, 842);
     EXPECT_EQ(first.annotations, (std::map<std::string, int>{{"FileAttachment", 1}, {"Link", 4}, {"Widget", 1}}));
@@ -162,6 +178,7 @@ TEST(PdfToolContent, NamesWhatTheOutputLostAndNothingItKeptOrGained) {
   page.width = 595;
   page.height = 842;
   page.annotations = {{"Link", 2}, {"Widget", 1}};
+  page.characters = {{U'a', 40}, {U'b', 3}, {U'\u27E8', 2}};
   DocumentContent source;
   source.read = true;
   source.pages = {page, page};
@@ -192,6 +209,13 @@ TEST(PdfToolContent, NamesWhatTheOutputLostAndNothingItKeptOrGained) {
       {"a Unicode map",
        [](DocumentContent& d) { d.pages[0].unicodeFonts = 0; },
        {"2 种字体的 Unicode 映射（文字将无法搜索和复制）（第 1 页）"}},
+      {"characters read otherwise",
+       [](DocumentContent& d) {
+         d.pages[1].characters.erase(U'\u27E8');
+         d.pages[1].characters[U'\u00EF'] = 2;
+         d.pages[1].characters[U'b'] = 1;  // fewer, as where glyphs outside the page were left out
+       },
+       {"2 个字符（文字将无法正确搜索和复制）（第 2 页）"}},
       {"a page turned", [](DocumentContent& d) { std::swap(d.pages[1].width, d.pages[1].height); },
        {"1 页的页面尺寸或方向（第 2 页）"}},
       {"widgets", [](DocumentContent& d) { d.pages[0].annotations.erase("Widget"); }, {"1 个表单控件（第 1 页）"}},
@@ -212,7 +236,7 @@ TEST(PdfToolContent, NamesWhatTheOutputLostAndNothingItKeptOrGained) {
   // Losses on many pages name the first few.
   DocumentContent many = source, emptied = source;
   many.pages.assign(8, page);
-  emptied.pages.assign(8, PageContent{0, 0, 2, 2, 595, 842, page.annotations});
+  emptied.pages.assign(8, PageContent{0, 0, 2, 2, 595, 842, page.annotations, page.characters});
   EXPECT_EQ(pdftool::LostContent(many, emptied),
             (std::vector<std::string>{"24 张图片（第 1、2、3、4、5 页等）", "8 张图片的透明蒙版（第 1、2、3、4、5 页等）"}));
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "pdftool/content_check.h"
 #include "pdftool/structure_keeping.h"
 #include "pdftool_test_support.h"
 
@@ -256,6 +257,79 @@ TEST(PdfToolKeeping, KeepsStructureOnlyWhereTheDrawingLiesOnTheSourcePage) {
     kept.processFile(output.c_str());
     QPDFObjectHandle page = kept.getAllPages().at(0);
     EXPECT_TRUE(page.getKey("/Annots").getArrayItem(0).getKey("/A").getKey("/URI").isString());
+  }
+}
+
+
+// A page in two fonts as a TeX document and Ghostscript write them: the symbol font's angle brackets (codes 68 and 69)
+// and a text font. fonts holds the page's font resources after /F1 (the symbol font) and /F2, maps the Unicode map
+// streams that they name, from object 6 on.
+std::string TwoFontPagePdf(const std::string& symbolFont, const std::string& textFont,
+                           const std::vector<std::string>& maps, const std::string& more = "") {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R /F2 5 0 R " + more +
+          " >> >> /Contents " + std::to_string(6 + maps.size()) + " 0 R >>",
+      symbolFont,
+      textFont,
+  };
+  for (const std::string& map : maps) objects.push_back(map);
+  objects.push_back(Stream("", "BT /F1 10 Tf 10 50 Td <68> Tj /F2 10 Tf (key) Tj /F1 10 Tf <69> Tj ET"));
+  return AssemblePdf(objects);
+}
+
+std::string UnicodeMapStream(const std::string& ranges) {
+  return Stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                    "endcodespacerange " + ranges + " endcmap CMapName currentdict /CMap defineresource pop end end");
+}
+
+TEST(PdfToolKeeping, GivesADrawnFontThatReadsOtherwiseTheUnicodeMapOfTheSourcesFontOfItsName) {
+  const std::string sourceSymbol = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMSY9 /ToUnicode 6 0 R >>";
+  const std::string sourceText = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMR9 /ToUnicode 7 0 R >>";
+  const std::string sourceMaps[] = {UnicodeMapStream("1 beginbfrange <68> <69> <27E8> endbfrange"),
+                                    UnicodeMapStream("1 beginbfrange <20> <7E> <0020> endbfrange")};
+  // Ghostscript's symbol font names the glyphs right but maps them to "ï" and "ð"; its text font reads alike.
+  const std::string drawn = TwoFontPagePdf(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /GHIJKL+CMSY9 /FirstChar 104 /LastChar 105 /Widths [389 389] "
+      "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [104 /angbracketleft /angbracketright] >> "
+      "/ToUnicode 6 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /MNOPQR+CMR9 /FirstChar 101 /LastChar 121 "
+      "/Widths [444 0 0 0 0 0 0 528 0 0 0 0 0 0 0 0 0 0 0 0 528] /Encoding /WinAnsiEncoding >>",
+      {UnicodeMapStream("2 beginbfchar <68> <00EF> <69> <00F0> endbfchar")});
+
+  struct Case {
+    const char* name;
+    std::string source;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"one symbol font", TwoFontPagePdf(sourceSymbol, sourceText, {sourceMaps[0], sourceMaps[1]}), true},
+      // Two fonts of the name with maps of their own: which one Ghostscript's font stands for is not known.
+      {"two symbol fonts of the name",
+       TwoFontPagePdf(sourceSymbol, sourceText, {sourceMaps[0], sourceMaps[1]},
+                      "/F3 << /Type /Font /Subtype /Type1 /BaseFont /XYZABC+CMSY9 /ToUnicode 7 0 R >>"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string source = folder / "source.pdf", drawnPath = folder / "drawn.pdf", output = folder / "kept.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(source, c.source));
+    ASSERT_TRUE(platform::WriteWholeFile(drawnPath, drawn));
+    ASSERT_TRUE(platform::WriteWholeFile(output, ""));
+    pdftool::PackingResult result = pdftool::KeepStructure(source, drawnPath, output);
+    ASSERT_TRUE(result.ok) << result.message;
+    const std::string text = TextOf(output);
+    EXPECT_EQ(text.find("\u27E8key\u27E9") != std::string::npos, c.carried) << text;
+    // The content check reads the text as the reader does: the same as the source's, or the brackets lost.
+    const std::string warning = pdftool::ContentLossWarning(source, output, true);
+    EXPECT_EQ(warning, c.carried ? "" : "压缩后的文件会丢失：2 个字符（文字将无法正确搜索和复制）（第 1 页）");
+    QPDF kept;
+    kept.processFile(output.c_str());
+    // The text font, which reads alike, keeps Ghostscript's smaller form without a map.
+    QPDFObjectHandle page = kept.getAllPages().at(0);
+    EXPECT_FALSE(page.getKey("/Resources").getKey("/Font").getKey("/F2").hasKey("/ToUnicode"));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "pdftool/bounded_process.h"
 #include "pdftool/detail/content_scan.h"
+#include "pdftool/detail/font_characters.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -60,15 +62,34 @@ class ContentReader {
 
   ContentUse StreamUse(std::string_view bytes, QPDFObjectHandle resources, int depth) {
     ContentUse use;
+    // The font that the text is shown in, and those of the saved graphics states.
+    const detail::FontCharacters* shownIn = nullptr;
+    std::vector<const detail::FontCharacters*> saved;
     detail::ScanContent(bytes, [&](detail::ContentEvent event, std::string_view name) {
-      if (event == detail::ContentEvent::kInlineImage) {
-        ++use.images;
-        return;
+      switch (event) {
+        case detail::ContentEvent::kInlineImage:
+          ++use.images;
+          return;
+        case detail::ContentEvent::kSave:
+          saved.push_back(shownIn);
+          return;
+        case detail::ContentEvent::kRestore:
+          if (!saved.empty()) {
+            shownIn = saved.back();
+            saved.pop_back();
+          }
+          return;
+        case detail::ContentEvent::kText:
+          if (shownIn) shownIn->Decode(name, [&](char32_t c) { CountCharacter(use.characters, c); });
+          return;
+        default:
+          break;
       }
       if (!resources.isDictionary()) return;
       if (event == detail::ContentEvent::kFont) {
         QPDFObjectHandle font = Resource(resources, "/Font", name);
-        if (font.isDictionary() && MapsToUnicode(font)) use.unicodeFonts.insert(FontKey(font));
+        shownIn = font.isDictionary() ? &Characters(font) : nullptr;
+        if (font.isDictionary() && MapsToUnicode(font)) use.unicodeFonts.insert(detail::FontKey(font));
         return;
       }
       QPDFObjectHandle object = Resource(resources, "/XObject", name);
@@ -108,6 +129,32 @@ class ContentReader {
     return use;
   }
 
+  // The font's characters, read once per font object.
+  const detail::FontCharacters& Characters(QPDFObjectHandle font) {
+    if (!font.isIndirect()) return *direct_.emplace_back(std::make_unique<detail::FontCharacters>(font));
+    auto known = fonts_.find(font.getObjGen());
+    if (known == fonts_.end()) {
+      known = fonts_.emplace(font.getObjGen(), std::make_unique<detail::FontCharacters>(font)).first;
+    }
+    return *known->second;
+  }
+
+  // Counts a character that a search or a copy would find: white space and control characters are left out, and a
+  // ligature counts as its letters, as a compressor may write either.
+  static void CountCharacter(std::map<char32_t, int>& characters, char32_t c) {
+    static const std::map<char32_t, const char32_t*> ligatures = {
+        {0xFB00, U"ff"}, {0xFB01, U"fi"}, {0xFB02, U"fl"}, {0xFB03, U"ffi"}, {0xFB04, U"ffl"}, {0xFB05, U"st"},
+        {0xFB06, U"st"}};
+    auto ligature = ligatures.find(c);
+    if (ligature != ligatures.end()) {
+      for (const char32_t* letter = ligature->second; *letter; ++letter) ++characters[*letter];
+      return;
+    }
+    const bool white = c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
+                       c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    if (!white) ++characters[c];
+  }
+
   static QPDFObjectHandle Resource(QPDFObjectHandle resources, const char* kind, std::string_view name) {
     QPDFObjectHandle group = resources.getKey(kind);
     if (!group.isDictionary()) return QPDFObjectHandle::newNull();
@@ -141,22 +188,16 @@ class ContentReader {
              prefix == "index" || prefix == "c");
   }
 
-  // The font's name without the six letters of a subset ("ABCDEF+Times-Roman"), so that a font that was subset anew
-  // is the same font.
-  static std::string FontKey(QPDFObjectHandle font) {
-    QPDFObjectHandle base = font.getKey("/BaseFont");
-    std::string name = base.isName() ? base.getName() : font.getObjGen().unparse();
-    if (name.size() > 8 && name[7] == '+') name.erase(1, 7);
-    return name;
-  }
-
   static void Add(ContentUse& into, const ContentUse& from) {
     into.images += from.images;
     into.maskedImages += from.maskedImages;
     into.unicodeFonts.insert(from.unicodeFonts.begin(), from.unicodeFonts.end());
+    for (const auto& [c, count] : from.characters) into.characters[c] += count;
   }
 
   std::map<QPDFObjGen, ContentUse> forms_;
+  std::map<QPDFObjGen, std::unique_ptr<detail::FontCharacters>> fonts_;
+  std::vector<std::unique_ptr<detail::FontCharacters>> direct_;
   std::set<QPDFObjGen> inProgress_;
 };
 
@@ -291,6 +332,7 @@ DocumentContent ReadDocumentContent(const std::string& path, bool repairs) {
       counted.images = use.images;
       counted.maskedImages = use.maskedImages;
       counted.unicodeFonts = static_cast<int>(use.unicodeFonts.size());
+      counted.characters = std::move(use.characters);
       PageArea(page, counted);
       QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
       if (!annotations.isArray()) continue;
@@ -322,6 +364,8 @@ std::string SerializeContent(const DocumentContent& content) {
     out << page.images << ' ' << page.maskedImages << ' ' << page.links << ' ' << page.unicodeFonts << ' '
         << page.width << ' ' << page.height << ' ' << page.annotations.size();
     for (const auto& [subtype, count] : page.annotations) out << ' ' << subtype << ' ' << count;
+    out << ' ' << page.characters.size();
+    for (const auto& [c, count] : page.characters) out << ' ' << static_cast<std::uint32_t>(c) << ' ' << count;
     out << '\n';
   }
   out << content.message;
@@ -345,6 +389,14 @@ DocumentContent ParseContent(const std::string& text) {
       int count = 0;
       if (!(in >> subtype >> count)) return {};
       page.annotations[subtype] = count;
+    }
+    std::size_t characters = 0;
+    if (!(in >> characters)) return {};
+    for (std::size_t k = 0; k < characters; ++k) {
+      std::uint32_t c = 0;
+      int count = 0;
+      if (!(in >> c >> count)) return {};
+      page.characters[static_cast<char32_t>(c)] = count;
     }
     content.pages.push_back(std::move(page));
   }
@@ -380,7 +432,7 @@ std::vector<std::string> LostContent(const DocumentContent& source, const Docume
       count += less;
       pages.push_back(page);
     }
-  } images, masks, links, unicode, area;
+  } images, masks, links, unicode, text, area;
   std::map<std::string, Tally> annotations;
   for (std::size_t i = 0; i < source.pages.size() && i < output.pages.size(); ++i) {
     const PageContent& from = source.pages[i];
@@ -390,6 +442,13 @@ std::vector<std::string> LostContent(const DocumentContent& source, const Docume
     masks.Add(from.maskedImages - to.maskedImages, page);
     links.Add(from.links - to.links, page);
     unicode.Add(from.unicodeFonts - to.unicodeFonts, page);
+    // A character that the page no longer shows at all is lost to a search; fewer of one that it still shows are
+    // not counted, since a compressor leaves out the glyphs that lie outside the page, which readers pass over too.
+    int lostCharacters = 0;
+    for (const auto& [c, count] : from.characters) {
+      if (to.characters.count(c) == 0) lostCharacters += count;
+    }
+    text.Add(lostCharacters, page);
     // Boxes are written again with rounded numbers; a point and a half is less than a reader can show.
     area.Add(std::fabs(from.width - to.width) > 1.5 || std::fabs(from.height - to.height) > 1.5, page);
     for (const auto& [subtype, count] : from.annotations) {
@@ -401,6 +460,7 @@ std::vector<std::string> LostContent(const DocumentContent& source, const Docume
   Report(lost, "张图片的透明蒙版", masks.count, masks.pages);
   Report(lost, "个有目标的链接", links.count, links.pages);
   Report(lost, "种字体的 Unicode 映射（文字将无法搜索和复制）", unicode.count, unicode.pages);
+  Report(lost, "个字符（文字将无法正确搜索和复制）", text.count, text.pages);
   Report(lost, "页的页面尺寸或方向", area.count, area.pages);
   for (const auto& [subtype, tally] : annotations) Report(lost, SubtypeName(subtype), tally.count, tally.pages);
   Report(lost, "个书签", source.bookmarks - output.bookmarks, {});

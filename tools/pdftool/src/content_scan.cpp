@@ -1,6 +1,8 @@
 #include "pdftool/detail/content_scan.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace zuvola::pdftool::detail {
 namespace {
@@ -43,11 +45,77 @@ std::size_t SkipInlineImage(std::string_view content, std::size_t at) {
   return content.size();
 }
 
+
+// The bytes of the literal string that starts at `at`, which is moved past its closing parenthesis: balanced
+// parentheses, a backslash escaping the next byte or starting an octal code, a line end after a backslash skipped.
+std::string LiteralString(std::string_view content, std::size_t& at) {
+  std::string bytes;
+  int depth = 0;
+  const std::size_t end = content.size();
+  for (; at < end; ++at) {
+    char c = content[at];
+    if (c == '\\' && at + 1 < end) {
+      char next = content[++at];
+      switch (next) {
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'b': bytes += '\b'; break;
+        case 'f': bytes += '\f'; break;
+        case '\r':
+          if (at + 1 < end && content[at + 1] == '\n') ++at;
+          break;
+        case '\n': break;
+        default:
+          if (next >= '0' && next <= '7') {
+            int value = next - '0';
+            for (int digits = 1; digits < 3 && at + 1 < end && content[at + 1] >= '0' && content[at + 1] <= '7';
+                 ++digits) {
+              value = value * 8 + (content[++at] - '0');
+            }
+            bytes += static_cast<char>(value & 0xFF);
+          } else {
+            bytes += next;
+          }
+      }
+      continue;
+    }
+    if (c == '(' && depth++ == 0) continue;
+    if (c == ')' && --depth == 0) {
+      ++at;
+      break;
+    }
+    bytes += c;
+  }
+  return bytes;
+}
+
+// The bytes of the hexadecimal string that starts at `at`, which is moved past its closing bracket; white space
+// between the digits is passed over and a last odd digit is followed by 0.
+std::string HexString(std::string_view content, std::size_t& at) {
+  std::string bytes;
+  int high = -1;
+  for (++at; at < content.size() && content[at] != '>'; ++at) {
+    int value = HexValue(content[at]);
+    if (value < 0) continue;
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes += static_cast<char>(high * 16 + value);
+      high = -1;
+    }
+  }
+  if (high >= 0) bytes += static_cast<char>(high * 16);
+  ++at;
+  return bytes;
+}
+
 }  // namespace
 
 void ScanContent(std::string_view content, const std::function<void(ContentEvent, std::string_view)>& seen) {
   std::string lastName;  // the last name operand since the last operator
   bool haveName = false;
+  std::vector<std::string> strings;  // the strings among the operands since the last operator
   std::size_t at = 0;
   const std::size_t end = content.size();
   while (at < end) {
@@ -57,24 +125,12 @@ void ScanContent(std::string_view content, const std::function<void(ContentEvent
     } else if (c == '%') {
       while (at < end && content[at] != '\n' && content[at] != '\r') ++at;
     } else if (c == '(') {
-      // A literal string: balanced parentheses, a backslash escaping the next byte.
-      int depth = 0;
-      for (; at < end; ++at) {
-        if (content[at] == '\\') {
-          ++at;
-        } else if (content[at] == '(') {
-          ++depth;
-        } else if (content[at] == ')' && --depth == 0) {
-          ++at;
-          break;
-        }
-      }
+      strings.push_back(LiteralString(content, at));
     } else if (c == '<') {
       if (at + 1 < end && content[at + 1] == '<') {
         at += 2;
       } else {
-        while (at < end && content[at] != '>') ++at;
-        ++at;
+        strings.push_back(HexString(content, at));
       }
     } else if (c == '/') {
       lastName.clear();
@@ -100,7 +156,13 @@ void ScanContent(std::string_view content, const std::function<void(ContentEvent
           token == "false" || token == "null") {
         continue;
       }
-      if (token == "BI") {
+      if (token == "Tj" || token == "TJ" || token == "'" || token == "\"") {
+        for (const std::string& shown : strings) seen(ContentEvent::kText, shown);
+      } else if (token == "q") {
+        seen(ContentEvent::kSave, {});
+      } else if (token == "Q") {
+        seen(ContentEvent::kRestore, {});
+      } else if (token == "BI") {
         seen(ContentEvent::kInlineImage, {});
         at = SkipInlineImage(content, at);
       } else if (token == "Do" && haveName) {
@@ -109,6 +171,7 @@ void ScanContent(std::string_view content, const std::function<void(ContentEvent
         seen(ContentEvent::kFont, lastName);
       }
       haveName = false;
+      strings.clear();
     }
   }
 }

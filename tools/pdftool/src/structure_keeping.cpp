@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "pdftool/bounded_process.h"
+#include "pdftool/detail/font_characters.h"
 
 namespace zuvola::pdftool {
 namespace {
@@ -55,6 +59,65 @@ QPDFObjectHandle CopyIn(QPDF& source, QPDF& drawn, QPDFObjectHandle object) {
   return source.copyForeignObject(object);
 }
 
+// Calls `font` for each font of the resources and of the forms they draw, each form followed once.
+void ForEachFont(QPDFObjectHandle resources, const std::function<void(QPDFObjectHandle)>& font,
+                 std::set<QPDFObjGen>& forms, int depth = 0) {
+  if (!resources.isDictionary() || depth > 16) return;
+  QPDFObjectHandle fonts = resources.getKey("/Font");
+  if (fonts.isDictionary()) {
+    for (auto& [name, each] : fonts.ditems()) {
+      if (each.isDictionary()) font(each);
+    }
+  }
+  QPDFObjectHandle objects = resources.getKey("/XObject");
+  if (!objects.isDictionary()) return;
+  for (auto& [name, object] : objects.ditems()) {
+    if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Form")) continue;
+    if (object.isIndirect() && !forms.insert(object.getObjGen()).second) continue;
+    ForEachFont(object.getDict().getKey("/Resources"), font, forms, depth + 1);
+  }
+}
+
+// Whether a map of the one font's codes fits the other's: both simple fonts of one-byte codes, or both composite
+// fonts whose codes are their glyphs' numbers in the same writing direction.
+bool CodesAlike(QPDFObjectHandle a, QPDFObjectHandle b) {
+  auto composite = [](QPDFObjectHandle font) { return font.getKey("/Subtype").isNameAndEquals("/Type0"); };
+  auto type3 = [](QPDFObjectHandle font) { return font.getKey("/Subtype").isNameAndEquals("/Type3"); };
+  if (type3(a) || type3(b) || composite(a) != composite(b)) return false;
+  if (!composite(a)) return true;
+  QPDFObjectHandle encoding = a.getKey("/Encoding");
+  return (encoding.isNameAndEquals("/Identity-H") || encoding.isNameAndEquals("/Identity-V")) &&
+         b.getKey("/Encoding").isNameAndEquals(encoding.getName());
+}
+
+// Ghostscript writes a Unicode map of its own for each font, and for some glyphs a wrong one (the angle brackets of
+// TeX's symbol fonts come out as "ï" and "ð"), so that the page's text is no longer found or copied as it reads. The
+// source's fonts of the page keep their codes in Ghostscript's file; each font drawn there that a reader would read
+// otherwise than the source's font of the same name gets that font's Unicode map, where the page has one such font
+// with one map (the maps of fonts read alike are left as Ghostscript wrote them, being smaller). The content check afterwards
+// compares the text that source and output give, so a map that does not fit gives the copy, never a wrong text.
+void CarryUnicodeMaps(QPDFObjectHandle sourceResources, QPDFObjectHandle keptResources) {
+  struct Known {
+    QPDFObjectHandle font, map;
+    bool ambiguous = false;
+  };
+  std::map<std::string, Known> maps;
+  std::set<QPDFObjGen> forms;
+  ForEachFont(sourceResources, [&](QPDFObjectHandle font) {
+    QPDFObjectHandle map = font.getKey("/ToUnicode");
+    if (!map.isStream() || !map.isIndirect()) return;
+    auto [known, added] = maps.try_emplace(detail::FontKey(font), Known{font, map});
+    if (!added && known->second.map.getObjGen() != map.getObjGen()) known->second.ambiguous = true;
+  }, forms);
+  forms.clear();
+  ForEachFont(keptResources, [&](QPDFObjectHandle font) {
+    auto known = maps.find(detail::FontKey(font));
+    if (known == maps.end() || known->second.ambiguous || !CodesAlike(known->second.font, font)) return;
+    if (!detail::FontCharacters(font).TellsOtherwise(detail::FontCharacters(known->second.font))) return;
+    font.replaceKey("/ToUnicode", known->second.map);
+  }, forms);
+}
+
 // Puts the drawing of the drawn page onto the source page; false, with the reason, when it does not lie on it.
 bool MoveDrawing(QPDF& source, QPDFObjectHandle sourcePage, QPDF& drawn, QPDFObjectHandle drawnPage,
                  std::string& reason) {
@@ -95,8 +158,10 @@ bool MoveDrawing(QPDF& source, QPDFObjectHandle sourcePage, QPDF& drawn, QPDFObj
   }
   sourcePage.replaceKey("/Contents", contents);
   QPDFObjectHandle resources = drawnPage.getKey("/Resources");
-  sourcePage.replaceKey("/Resources", resources.isDictionary() ? CopyIn(source, drawn, resources)
-                                                               : QPDFObjectHandle::newDictionary());
+  QPDFObjectHandle kept =
+      resources.isDictionary() ? CopyIn(source, drawn, resources) : QPDFObjectHandle::newDictionary();
+  CarryUnicodeMaps(sourcePage.getKey("/Resources"), kept);
+  sourcePage.replaceKey("/Resources", kept);
   // The transparency group describes how the drawing is blended, so it is the drawing's own.
   QPDFObjectHandle group = drawnPage.getKey("/Group");
   if (group.isDictionary()) {

@@ -19,6 +19,9 @@ struct PageContent {
   double width = 0, height = 0;
   // Annotations by subtype ("Link", "Widget", "FileAttachment", ...), "Other" for a subtype that is no PDF name.
   std::map<std::string, int> annotations;
+  // The characters of the page's text whose Unicode values a reader can tell, each with how often it is shown
+  // (white space left out, ligatures as their letters): what a search or a copy of the page finds.
+  std::map<char32_t, int> characters;
 };
 
 // What a document holds.
