@@ -1,6 +1,5 @@
 #include "jobs/job_outputs.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -226,21 +225,12 @@ std::string FinishTemporaryOutput(const std::string& temporaryPath, const std::s
 void RemoveStaleTemporaryOutputs(const std::string& folder) {
   int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return;
-  int listing = dup(folderFd);
-  DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (entries == nullptr) {
-    if (listing >= 0) close(listing);
-    close(folderFd);
-    return;
-  }
   std::vector<std::string> owners, numbered;
-  while (const dirent* entry = readdir(entries)) {
-    std::string name = entry->d_name;
+  for (std::string& name : platform::NamesInFolder(folderFd)) {
     std::string owner = TemporaryOwnerOf(name);
     if (owner.empty()) continue;
     (owner == name ? owners : numbered).push_back(std::move(name));
   }
-  closedir(entries);
   // A running job holds the lock of its file; the numbered files beside it are its converter's, and go only once
   // the file they belong to is gone.
   for (const std::string& name : owners) platform::RemoveIfUnlocked(folderFd, name);

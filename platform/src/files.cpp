@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,24 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 std::vector<FileEntry> ListFolder(const std::string& folder, std::string_view pattern) {
   return ReadFolder(folder, pattern, true);
+}
+
+std::vector<std::string> NamesInFolder(int folderFd) {
+  std::vector<std::string> names;
+  // The listing has a descriptor of its own, opened anew rather than duplicated, so that a folder held for its path
+  // alone (O_PATH) can be listed too and folderFd keeps its own position.
+  int listing = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) close(listing);
+    return names;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(entries);
+  return names;
 }
 
 void WalkFolder(const std::string& folder, std::string_view pattern,

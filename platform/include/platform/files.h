@@ -38,6 +38,11 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // name. An unreadable or missing folder gives an empty list.
 std::vector<FileEntry> ListFolder(const std::string& folder, std::string_view pattern = "*");
 
+// The names of the entries of the folder open as folderFd, "." and ".." left out, in the order the folder gives them.
+// The whole list is read before it is returned, so the caller may remove entries as it goes through it. An unreadable
+// folder gives an empty list.
+std::vector<std::string> NamesInFolder(int folderFd);
+
 // Visits every entry below folder whose name matches pattern, folders before their contents, in name order.
 // Symbolic links to folders are not followed. The visitor returns false to stop the walk.
 void WalkFolder(const std::string& folder, std::string_view pattern,

@@ -34,18 +34,29 @@ int CreateTemporaryFileBeside(const std::string& targetPath, std::string_view pr
 // -1 with errno set (EEXIST when the name is taken).
 int RenameWithoutReplacing(int fromFolderFd, const std::string& from, int toFolderFd, const std::string& to);
 
-// A new file for writing beside targetPath that holds an exclusive lock (flock) from before any other process can
-// see it, so that a sweep of stale temporary files (RemoveIfUnlocked) never takes it for one. It is made in two steps,
-// so that a caller can tell the moment it becomes visible: OpenLockedTemporaryFile makes it without a name where the
-// file system allows (O_TMPFILE), locked at once, and NameLockedTemporaryFile then links it under
-// prefix + 8 random hexadecimal digits + suffix. Where the file system cannot make a file without a name, the file
-// is made under its name at once (named is then set) and locked straight after; the lock is then checked to hold the
-// file that still has that name, and a file removed in the moment between (by a sweep that saw it unlocked) is
-// given up for a new one, so that what keeps the name is always locked. The permission bits are mode less the umask.
-// Returns the open descriptor, or -1 with errno set; path is set once the file has its name.
+// A new file for writing in the folder open as folderFd (a descriptor of a folder, O_PATH will do, or AT_FDCWD) that
+// holds an exclusive lock (flock) from before any other process can see it, so that a sweep of stale temporary files
+// (RemoveIfUnlocked) never takes it for one. It is made in two steps, so that a caller can tell the moment it
+// becomes visible: OpenLockedTemporaryFileIn makes it without a name where the file system allows (O_TMPFILE), locked
+// at once, and NameLockedTemporaryFileIn then links it under prefix + 8 random hexadecimal digits + suffix, never
+// over a name that is taken. Where the file system cannot make a file without a name, the file is made under its
+// name at once (named is then set) and locked straight after; the lock is then checked to hold the file that still
+// has that name, and a file removed in the moment between (by a sweep that saw it unlocked) is given up for a new
+// one, so that what keeps the name is always locked. The permission bits are mode less the umask. Both go through
+// the folder's handle alone, so the file lands in the folder that was opened whatever its path names meanwhile.
+// Returns the open descriptor, or -1 with errno set; name is set once the file has its name.
+int OpenLockedTemporaryFileIn(int folderFd, std::string_view prefix, std::string_view suffix, mode_t mode,
+                              std::string& name, bool& named);
+// Gives a file from OpenLockedTemporaryFileIn that has no name yet its name in the folder open as folderFd; 0, or -1
+// with errno set. The descriptor stays open either way.
+int NameLockedTemporaryFileIn(int fd, int folderFd, std::string_view prefix, std::string_view suffix,
+                              std::string& name);
+
+// The same beside targetPath ("" and names without a folder mean the current folder); path is the file's full path.
+// The folder is opened for each step, for the path only (O_PATH), so a folder that the user may write in but not list
+// takes the file as well.
 int OpenLockedTemporaryFile(const std::string& targetPath, std::string_view prefix, std::string_view suffix,
                             mode_t mode, std::string& path, bool& named);
-// Gives a file from OpenLockedTemporaryFile that has no name yet its name beside targetPath; 0, or -1 with errno set.
 int NameLockedTemporaryFile(int fd, const std::string& targetPath, std::string_view prefix, std::string_view suffix,
                             std::string& path);
 

@@ -1,8 +1,6 @@
 // Installing a downloaded file into the program folder without ever writing outside it or leaving a half-written
 // program file in place.
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "common/text_helpers.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/temporary_files.h"
@@ -94,24 +93,12 @@ ssize_t ReadBlock(int fd, std::vector<char>& block) {
   return static_cast<ssize_t>(filled);
 }
 
-// True when the entry name in folder is a regular file of this user's that no process is writing: an installer
-// holds a lock on its temporary file from the moment it makes it until it renames it, so a file whose lock can be
-// had is one that an install cut short (the process killed between making and renaming it). Another user's file is
-// never this user's updater's to judge. The file is opened without following a link and without waiting.
-bool IsStaleTemporaryFile(int folder, const char* name) {
-  struct stat info{};
-  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-    return false;
-  }
-  Descriptor file(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat opened{};
-  return file.IsOpen() && fstat(file.Get(), &opened) == 0 && opened.st_ino == info.st_ino &&
-         opened.st_dev == info.st_dev && flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
-}
-
-// Removes what an install cut short left in the folder: entries of the installer's own name pattern that are stale
-// temporary files (IsStaleTemporaryFile). Nothing else is touched, and a link of that name is never followed. Each
-// folder is looked through once per run of the program.
+// Removes what an install cut short left in the folder: entries whose names begin with the installer's own prefix
+// and that are regular files of this user's whose lock can be had. An installer holds a lock on its temporary file
+// from the moment it makes it until it renames it, so such a file is one whose install was cut short (the process
+// killed between making and renaming it); another user's file is never this user's updater's to judge, and a link of
+// that name is never followed (platform::RemoveIfUnlocked). Each folder is looked through once per run of the
+// program.
 void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& folderKey) {
   static std::mutex mutex;
   static std::set<std::string> cleaned;
@@ -119,53 +106,22 @@ void RemoveStaleTemporaryFiles(const Descriptor& folder, const std::string& fold
     std::lock_guard<std::mutex> lock(mutex);
     if (!cleaned.insert(folderKey).second) return;
   }
-  int listing = openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (entries == nullptr) {
-    if (listing >= 0) close(listing);
-    return;
+  for (const std::string& name : platform::NamesInFolder(folder.Get())) {
+    if (name.starts_with(kTemporaryPrefix)) platform::RemoveIfUnlocked(folder.Get(), name);
   }
-  std::vector<std::string> stale;
-  while (const dirent* entry = readdir(entries)) {
-    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
-        IsStaleTemporaryFile(folder.Get(), entry->d_name)) {
-      stale.emplace_back(entry->d_name);
-    }
-  }
-  closedir(entries);
-  // Removing a name never follows it, so whatever stands there by now, nothing outside the folder is reached.
-  for (const std::string& name : stale) unlinkat(folder.Get(), name.c_str(), 0);
 }
 
-// Makes the installer's temporary file in folder, locked before anyone can see it: it is made without a name, the
-// lock is taken, and only then is it given a new name of the installer's pattern (a name already taken is never
-// replaced). A sweep that finds the name therefore always finds the lock held, however slowly this thread runs. On
-// a file system that cannot make a file without a name, the file is made under its name and locked at once, as
-// before. Returns the open descriptor and sets name, or -1.
+// Makes the installer's temporary file in folder, locked before anyone can see it (platform::
+// OpenLockedTemporaryFileIn), and gives it a name of the installer's pattern. A sweep that finds the name therefore
+// always finds the lock held, however slowly this thread runs. Returns the open descriptor and sets name, or -1.
 int CreateLockedTemporaryFile(const Descriptor& folder, mode_t mode, std::string& name) {
-  int fd = openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-    fd = platform::CreateTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, name);
-    if (fd >= 0) flock(fd, LOCK_EX);
-    return fd;
-  }
-  // The lock goes with the descriptor, and so with the file once it has its name.
-  if (flock(fd, LOCK_EX) != 0) {
+  bool named = false;
+  int fd = platform::OpenLockedTemporaryFileIn(folder.Get(), kTemporaryPrefix, "", mode, name, named);
+  if (fd >= 0 && !named && platform::NameLockedTemporaryFileIn(fd, folder.Get(), kTemporaryPrefix, "", name) != 0) {
     close(fd);
     return -1;
   }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = kTemporaryPrefix + platform::RandomNameDigits(attempt);
-    if (linkat(AT_FDCWD, self.c_str(), folder.Get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      name = std::move(candidate);
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  close(fd);
-  return -1;
+  return fd;
 }
 
 // Copies the source's bytes over the file name in folder, a block at a time: into a new temporary file beside it,
