@@ -278,7 +278,16 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
   auto row = [] { return VideoTaskList.ItemAt(1)->common.treeItemId; };
   auto flag = [] { return VideoTaskList.ItemAt(1)->common.checkedFlag; };
   auto cell = [&] { return Cell(VideoFamily().adapter, row(), u"isselect"); };
-  auto box = [&] { return XAuto_IsChecked(static_cast<HELE>(RowObject(tree, row(), kRowCheckButton))) ? 1 : 0; };
+  // The box of the row on screen. The batch may swap a new build of the row in between the two calls, and the old
+  // row's objects go soon after: a box that no longer exists reads as unchecked. The reading counts only when the
+  // row on screen was the same before and after it.
+  auto box = [&] {
+    for (;;) {
+      HXCGUI shown = RowObject(tree, row(), kRowCheckButton);
+      int checked = XAuto_IsChecked(static_cast<HELE>(shown)) ? 1 : 0;
+      if (RowObject(tree, row(), kRowCheckButton) == shown) return checked;
+    }
+  };
 
   // A cell that says otherwise than the item stays as it is through a refresh.
   SetRowCell(VideoFamily().adapter, row(), u"isselect", "1");
@@ -292,8 +301,9 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
 
   // ffmpeg's progress in a loop: every line moves the bar by one percent, so the worker refreshes the row, and the
   // kit builds it again, at every line while the box is clicked again and again. The loop runs until the test lets it
-  // end, so every click falls inside the job however slow the machine is. After each click the cell, from which
-  // every build of the row draws the box, holds the item's flag, also once the batch has built the row again.
+  // end, so every click falls inside the job however slow the machine is. Each click turns the box and the item's
+  // flag over, as the user sees it, also when it falls on a row whose new build is on its way; the cell, from which
+  // every build of the row draws the box, holds the flag, also once the batch has built the row again.
   const std::string clicksDone = scratch / "clicks done";
   converters.SetSteps({"err:  Duration: 00:01:40.00, start: 0.000000, bitrate: 8 kb/s\\n", "ticksuntil:" + clicksDone,
                        "writelast:a new result",
@@ -305,20 +315,25 @@ TEST_F(BatchTest, ABatchsRefreshOfARowLeavesItsCheckToTheClicksOnItsBox) {
   } letTheJobEnd{clicksDone};
   PressStart();
   ASSERT_TRUE(WaitUntil([&] { return Cell(VideoFamily().adapter, row(), u"pos") != "0"; })) << "no progress shown";
-  // The clicks are counted by their effect on the flag, however long they take.
-  int turnedOver = 0;
-  for (int click = 1; turnedOver < 20; ++click) {
+  // The box still shows the cell written above until the batch has built the row again and the window's thread
+  // has run the build's handler.
+  ASSERT_TRUE(WaitUntil([&] {
+    WaitIdle();
+    return box() == flag();
+  })) << "the row was not built from its cell";
+  for (int click = 1; click <= 20; ++click) {
     SCOPED_TRACE("click " + std::to_string(click));
-    ASSERT_LE(click, 200) << "the clicks kept leaving the flag as it was";
     const int flagBefore = flag();
     ClickRowObject(tree, row(), kRowCheckButton);
-    if (flag() != flagBefore) ++turnedOver;
+    ASSERT_EQ(flag(), 1 - flagBefore) << "the click left the flag as it was";
+    ASSERT_EQ(box(), flag());
     ASSERT_EQ(cell(), std::to_string(flag()));
     const int buildsAfterTheClick = XAuto_GetTreeBuildCount(tree);
     ASSERT_TRUE(WaitUntil([&] { return XAuto_GetTreeBuildCount(tree) > buildsAfterTheClick; }))
         << "the batch did not build the row again";
     WaitIdle();
     ASSERT_EQ(cell(), std::to_string(flag()));
+    ASSERT_EQ(box(), flag());
   }
   ASSERT_GT(RunningBatchWorkers(), 0);
   ASSERT_TRUE(platform::WriteWholeFile(clicksDone, ""));

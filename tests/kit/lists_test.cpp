@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -348,6 +350,101 @@ TEST_F(KitTrees, EveryClickOnACheckBoxTurnsItOverWhileAWorkerBuildsTheRowAgain) 
     EXPECT_EQ(Cell(adapter, row, "isselect"), checked ? "1" : "0");
     // The row on screen shows the click, so that the next click turns it back.
     ASSERT_EQ(box(), checked);
+  }
+}
+
+// The item's check flag as the task lists keep it: the click's handler sets it, then the cell.
+std::atomic<int> itemFlag{0};
+
+int OnRowCheckClickedWithFlag(HELE button, BOOL checked, BOOL* handled) {
+  itemFlag.store(checked == TRUE ? 1 : 0);
+  return OnRowCheckClicked(button, checked, handled);
+}
+
+int OnRowBuiltWithFlag(void* item, BOOL*) {
+  int row = static_cast<XC_TREE_ITEM*>(item)->nID;
+  auto box = static_cast<HELE>(XTree_GetTemplateObject(seen.tree, row, 101));
+  XBtn_SetCheck(box, Cell(checkCells, row, "isselect") == "1" ? TRUE : FALSE);
+  XEle_RegEventC1(box, XE_BUTTON_CHECK, reinterpret_cast<void*>(OnRowCheckClickedWithFlag));
+  buildsAnnounced.fetch_add(1);
+  return 0;
+}
+
+// The window belongs to a thread of its own, as the main window does: its handlers run there while this thread
+// clicks and a worker builds the row again at every step of its progress, as a batch does.
+TEST(KitTreeOwners, EveryClickOnACheckBoxTurnsItOverWhileTheWindowsThreadAndAWorkerBothWork) {
+  ASSERT_TRUE(XInitXCGUI(u"f"));
+  seen = Seen();
+  itemFlag = 0;
+  std::promise<std::pair<HWINDOW, int>> loaded;
+  HWINDOW window = nullptr;
+  std::thread owner([&] {
+    HWINDOW made = XC_LoadLayout(W(LayoutPath("lists.xml")).c_str(), nullptr);
+    HELE tree = XC_GetObjectByID(made, 13);
+    seen.tree = tree;
+    XTree_SetItemHeightDefault(tree, 120, 140);
+    XTree_SetItemTemplateXML(tree, W(LayoutPath("row.xml")).c_str());
+    checkCells = NewTaskAdapter();
+    XTree_BindAdapter(tree, checkCells);
+    XEle_RegEventC(tree, XE_TREE_TEMP_CREATE_END, reinterpret_cast<void*>(OnRowBuiltWithFlag));
+    loaded.set_value({made, AppendTaskRow(checkCells, 1, "item-1")});
+    XRunXCGUI();
+  });
+  int row = 0;
+  std::tie(window, row) = loaded.get_future().get();
+  // The window goes last, also after a failed assertion, and its thread's loop ends with it.
+  struct CloseTheWindow {
+    HWINDOW& window;
+    std::thread& owner;
+    ~CloseTheWindow() {
+      XAuto_CloseWindow(window);
+      owner.join();
+    }
+  } closeTheWindow{window, owner};
+  ASSERT_NE(window, nullptr);
+  HELE tree = seen.tree;
+  auto idle = [] { return XAuto_WaitIdle(nullptr, testing::kGenerousMilliseconds); };
+  ASSERT_TRUE(idle());  // the first build's handler has bound the box
+  // The box of the row on screen. The worker may swap a new build in between the two calls, and the old row's
+  // objects go soon after: a box that no longer exists reads as unchecked. The reading counts only when the row on
+  // screen was the same before and after it.
+  auto box = [&] {
+    for (;;) {
+      HXCGUI shown = XTree_GetTemplateObject(tree, row, 101);
+      int checked = XBtn_IsCheck(static_cast<HELE>(shown)) == TRUE ? 1 : 0;
+      if (XTree_GetTemplateObject(tree, row, 101) == shown) return checked;
+    }
+  };
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    for (int step = 0; !stop.load(); ++step) {
+      int announced = buildsAnnounced.load();
+      SetCell(checkCells, row, "pos", std::to_string(step % 100));
+      XTree_RefreshItem(tree, row);
+      XEle_RedrawEle(tree, TRUE);
+      while (!stop.load() && buildsAnnounced.load() == announced) std::this_thread::yield();
+    }
+  });
+  struct StopTheWorker {
+    std::atomic<bool>& stop;
+    std::thread& worker;
+    ~StopTheWorker() {
+      stop.store(true);
+      worker.join();
+    }
+  } stopTheWorker{stop, worker};
+  for (int click = 1; click <= 40; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click));
+    const int flagBefore = itemFlag.load();
+    ASSERT_TRUE(XAuto_ClickTreeObject(tree, row, 101));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(itemFlag.load(), 1 - flagBefore) << "the click left the flag as it was";
+    ASSERT_EQ(box(), itemFlag.load());
+    const int builds = XAuto_GetTreeBuildCount(tree);
+    ASSERT_TRUE(testing::WaitUntil([&] { return XAuto_GetTreeBuildCount(tree) > builds; }));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(box(), itemFlag.load()) << "a build of the row drew the box from before the click";
+    ASSERT_EQ(Cell(checkCells, row, "isselect"), std::to_string(itemFlag.load()));
   }
 }
 
