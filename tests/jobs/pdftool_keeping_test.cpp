@@ -261,6 +261,40 @@ TEST(PdfToolKeeping, KeepsStructureOnlyWhereTheDrawingLiesOnTheSourcePage) {
 }
 
 
+// A document as TeX writes many: a document information dictionary, and a bookmark that leads to its section by a
+// named destination. Ghostscript, asked to write the bookmarks itself, trips on it ("bad trailer dictionary"), a
+// warning that would leave the document uncompressed; the kept file has the source's own bookmarks.
+TEST(PdfToolKeeping, MakesSmallerADocumentWhoseBookmarkLeadsByNameWithTheBookmark) {
+  std::string pdf = AssemblePdf({
+      "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names << /Dests 7 0 R >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
+      "/XObject << /Im0 11 0 R >> >> /Contents 8 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Count 1 /First 6 0 R /Last 6 0 R >>",
+      "<< /Title (Section one) /Parent 5 0 R /A << /S /GoTo /D (section.1) >> >>",
+      "<< /Names [(section.1) 10 0 R] >>",
+      Stream("", "BT /F1 12 Tf 20 700 Td (Section one) Tj ET q 400 0 0 400 100 200 cm /Im0 Do Q"),
+      "<< /Producer (a TeX program) >>",
+      "[3 0 R /XYZ 20 720 null]",
+      PhotoImage(400, 400),
+  });
+  pdf.replace(pdf.rfind("/Root 1 0 R"), 11, "/Root 1 0 R /Info 9 0 R");
+  ScratchFolder folder;
+  std::string messages;
+  const std::string output = Compress(folder, pdf, messages);
+  ASSERT_GT(platform::FileSize(output), 0) << output << messages;
+  EXPECT_LT(platform::FileSize(output), static_cast<std::int64_t>(pdf.size()) / 2) << messages;
+  EXPECT_EQ(messages, "");
+  QPDF result;
+  result.processFile(output.c_str());
+  QPDFOutlineDocumentHelper outlines(result);  // the bookmarks read their destinations through it
+  std::vector<QPDFOutlineObjectHelper> bookmarks = outlines.getTopLevelOutlines();
+  ASSERT_EQ(bookmarks.size(), 1u);
+  EXPECT_EQ(bookmarks[0].getTitle(), "Section one");
+  EXPECT_EQ(bookmarks[0].getDestPage().getObjGen(), result.getAllPages().at(0).getObjGen());
+}
+
 // A page in two fonts as a TeX document and Ghostscript write them: the symbol font's angle brackets (codes 68 and 69)
 // and a text font. fonts holds the page's font resources after /F1 (the symbol font) and /F2, maps the Unicode map
 // streams that they name, from object 6 on.

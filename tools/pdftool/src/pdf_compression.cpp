@@ -62,6 +62,11 @@ std::vector<std::string> GhostscriptArguments(int quality, const std::string& do
       // Each page stands as it did, never turned by the direction of its text, and no annotation is drawn into it:
       // the source's annotations are carried over as they are (structure_keeping.h) and would else show twice.
       "-dAutoRotatePages=/None", "-dShowAnnots=false",
+      // Nor does Ghostscript write the bookmarks and named destinations: the kept file has the source's own, and
+      // Ghostscript's reading of them is what trips it on many sound documents ("bad trailer dictionary"), whose
+      // warning would leave them uncompressed. Where the structure cannot be kept, the content check then finds the
+      // bookmarks missing and gives the copy.
+      "-dNO_PDFMARK_OUTLINES", "-dNO_PDFMARK_DESTS",
       "-sOutputFile=" + EscapeOutputName(temporaryPath),
       "-c", DistillerParameters(quality),
       // The document starts with its PDF header, so Ghostscript reads it with its PDF interpreter and never runs it
