@@ -1,5 +1,7 @@
 #include "test_servers.h"
 
+#include "../support/waiting.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -42,7 +44,13 @@ std::string ReceivedRequest::Header(const std::string& name) const {
 LocalHttpServer::LocalHttpServer() : server_(std::make_unique<httplib::Server>()) {}
 
 LocalHttpServer::LocalHttpServer(const std::string& certificateFile, const std::string& keyFile)
-    : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), secure_(true) {}
+    : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), secure_(true) {
+  // The library gives a client five seconds for the handshake and its request; a loaded machine, with the client
+  // under a sanitizer, needs more, and the server then drops a request that was on its way. Only a hung client is to
+  // end the wait.
+  server_->set_read_timeout(testing::kGenerousSeconds, 0);
+  server_->set_write_timeout(testing::kGenerousSeconds, 0);
+}
 
 LocalHttpServer::~LocalHttpServer() {
   server_->stop();
