@@ -90,9 +90,11 @@ std::string LiteralString(std::string_view content, std::size_t& at) {
   return bytes;
 }
 
+}  // namespace
+
 // The bytes of the hexadecimal string that starts at `at`, which is moved past its closing bracket; white space
 // between the digits is passed over and a last odd digit is followed by 0.
-std::string HexString(std::string_view content, std::size_t& at) {
+std::string ReadHexString(std::string_view content, std::size_t& at) {
   std::string bytes;
   int high = -1;
   for (++at; at < content.size() && content[at] != '>'; ++at) {
@@ -109,8 +111,6 @@ std::string HexString(std::string_view content, std::size_t& at) {
   ++at;
   return bytes;
 }
-
-}  // namespace
 
 void ScanContent(std::string_view content, const std::function<void(ContentEvent, std::string_view)>& seen) {
   std::string lastName;  // the last name operand since the last operator
@@ -130,7 +130,7 @@ void ScanContent(std::string_view content, const std::function<void(ContentEvent
       if (at + 1 < end && content[at + 1] == '<') {
         at += 2;
       } else {
-        strings.push_back(HexString(content, at));
+        strings.push_back(ReadHexString(content, at));
       }
     } else if (c == '/') {
       lastName.clear();

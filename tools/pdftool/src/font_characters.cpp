@@ -6,17 +6,12 @@
 #include <exception>
 #include <memory>
 
+#include "pdftool/detail/content_scan.h"
+
 namespace zuvola::pdftool::detail {
 namespace {
 
 bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A CMap's text as the tokens the maps are made of: hexadecimal strings (their bytes, marked by a leading '<'),
 // the brackets of arrays, and words; names, numbers and literal strings are words too, as nothing here needs them.
@@ -33,21 +28,7 @@ class CMapTokens {
       } else if (c == '%') {
         while (at_ < text_.size() && text_[at_] != '\n' && text_[at_] != '\r') ++at_;
       } else if (c == '<' && at_ + 1 < text_.size() && text_[at_ + 1] != '<') {
-        std::string bytes = "<";
-        int high = -1;
-        for (++at_; at_ < text_.size() && text_[at_] != '>'; ++at_) {
-          int value = HexValue(text_[at_]);
-          if (value < 0) continue;
-          if (high < 0) {
-            high = value;
-          } else {
-            bytes += static_cast<char>(high * 16 + value);
-            high = -1;
-          }
-        }
-        if (high >= 0) bytes += static_cast<char>(high * 16);
-        ++at_;
-        return bytes;
+        return "<" + ReadHexString(text_, at_);
       } else if (c == '[' || c == ']') {
         ++at_;
         return std::string(1, c);

@@ -24,6 +24,10 @@ enum class ContentEvent {
 // as a reader skips them, so that text that merely reads "/Im0 Do" is never taken for a picture.
 void ScanContent(std::string_view content, const std::function<void(ContentEvent, std::string_view)>& seen);
 
+// The bytes of the hexadecimal string ("<48 65 6C>") whose "<" is at `at`, which is moved past its closing ">";
+// white space between the digits is passed over and a last odd digit is followed by 0.
+std::string ReadHexString(std::string_view text, std::size_t& at);
+
 // What a page or form uses, summed over the forms that it draws.
 struct ContentUse {
   int images = 0;
