@@ -344,6 +344,15 @@ TEST(PdfToolKeeping, GivesADrawnFontThatReadsOtherwiseTheUnicodeMapOfTheSourcesF
        TwoFontPagePdf(sourceSymbol, sourceText, {sourceMaps[0], sourceMaps[1]},
                       "/F3 << /Type /Font /Subtype /Type1 /BaseFont /XYZABC+CMSY9 /ToUnicode 7 0 R >>"),
        false},
+      // A second font of the name without a map, read by its encoding: the map of the one would give the other's text
+      // wrong letters.
+      {"a symbol font of the name without a map",
+       TwoFontPagePdf(sourceSymbol, sourceText, {sourceMaps[0], sourceMaps[1]},
+                      "/F3 << /Type /Font /Subtype /Type1 /BaseFont /XYZABC+CMSY9 /Encoding /WinAnsiEncoding >>"),
+       false},
+      // The one font under two names of the page is still one font.
+      {"one symbol font drawn twice",
+       TwoFontPagePdf(sourceSymbol, sourceText, {sourceMaps[0], sourceMaps[1]}, "/F3 4 0 R"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

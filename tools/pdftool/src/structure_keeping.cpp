@@ -94,8 +94,11 @@ bool CodesAlike(QPDFObjectHandle a, QPDFObjectHandle b) {
 // TeX's symbol fonts come out as "ï" and "ð"), so that the page's text is no longer found or copied as it reads. The
 // source's fonts of the page keep their codes in Ghostscript's file; each font drawn there that a reader would read
 // otherwise than the source's font of the same name gets that font's Unicode map, where the page has one such font
-// with one map (the maps of fonts read alike are left as Ghostscript wrote them, being smaller). The content check afterwards
-// compares the text that source and output give, so a map that does not fit gives the copy, never a wrong text.
+// with one map (the maps of fonts read alike are left as Ghostscript wrote them, being smaller). A second font of the
+// name, with another map or none, makes it unknown which of them Ghostscript's font stands for: the one's map on the
+// other's text reads as wrong letters, which the content check, counting the characters of the whole page, may not
+// see when the page shows those letters elsewhere. The content check afterwards compares the text that source and
+// output give, so a map that does not fit gives the copy.
 void CarryUnicodeMaps(QPDFObjectHandle sourceResources, QPDFObjectHandle keptResources) {
   struct Known {
     QPDFObjectHandle font, map;
@@ -105,14 +108,23 @@ void CarryUnicodeMaps(QPDFObjectHandle sourceResources, QPDFObjectHandle keptRes
   std::set<QPDFObjGen> forms;
   ForEachFont(sourceResources, [&](QPDFObjectHandle font) {
     QPDFObjectHandle map = font.getKey("/ToUnicode");
-    if (!map.isStream() || !map.isIndirect()) return;
+    // Only a map of its own object can be carried into the kept file.
+    const bool carried = map.isStream() && map.isIndirect();
+    if (!carried) map = QPDFObjectHandle::newNull();
     auto [known, added] = maps.try_emplace(detail::FontKey(font), Known{font, map});
-    if (!added && known->second.map.getObjGen() != map.getObjGen()) known->second.ambiguous = true;
+    if (added) return;
+    // The same font, reached again through a form, or another font that shares its map.
+    const bool sameFont = font.isIndirect() && known->second.font.getObjGen() == font.getObjGen();
+    const bool sameMap = carried && known->second.map.isStream() && known->second.map.getObjGen() == map.getObjGen();
+    if (!sameFont && !sameMap) known->second.ambiguous = true;
   }, forms);
   forms.clear();
   ForEachFont(keptResources, [&](QPDFObjectHandle font) {
     auto known = maps.find(detail::FontKey(font));
-    if (known == maps.end() || known->second.ambiguous || !CodesAlike(known->second.font, font)) return;
+    if (known == maps.end() || known->second.ambiguous || !known->second.map.isStream() ||
+        !CodesAlike(known->second.font, font)) {
+      return;
+    }
     if (!detail::FontCharacters(font).TellsOtherwise(detail::FontCharacters(known->second.font))) return;
     font.replaceKey("/ToUnicode", known->second.map);
   }, forms);
