@@ -14,11 +14,13 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <thread>
 
 #include "pdftool/bounded_process.h"
+#include "pdftool/content_check.h"
 #include "pdftool/file_writing.h"
 #include "pdftool/pdf_compression.h"
 #include "pdftool_test_support.h"
@@ -298,6 +300,42 @@ TEST(PdfToolHostile, GhostscriptsProcessorTimeIsBounded) {
   } cases[] = {{0, 120},     {1, 120},      {100, 120},     {101, 240},    {2006, 2520},
                {3000, 3600}, {3001, 3600},  {100000, 3600}, {INT_MAX, 3600}};
   for (const auto& c : cases) EXPECT_EQ(pdftool::GhostscriptCpuSecondsFor(c.pages), c.seconds) << c.pages;
+}
+
+// A page that selects its font twenty thousand times, the font's encoding naming twenty thousand glyphs: a reading
+// that looks over the encoding at each selection takes most of a minute for it, while Ghostscript draws the page in
+// a second.
+std::string SlowTextPdf() {
+  std::string names, selections;
+  for (int i = 0; i < 20000; ++i) names += " /a";
+  for (int i = 0; i < 20000; ++i) selections += "/F1 12 Tf\n";
+  return AssemblePdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [0" + names + "] >> >>",
+      Stream("", "BT 20 50 Td " + selections + "(Hello) Tj ET"),
+  });
+}
+
+TEST(PdfToolHostile, TheTextReadingsProcessorTimeIsBounded) {
+  // A call that would spin for a minute of processor time is ended after its one second.
+  const pdftool::BoundedResult spun = pdftool::CallBounded(
+      [] {
+        while (std::clock() < 60 * CLOCKS_PER_SEC) {
+        }
+        return std::string("spun");
+      },
+      pdftool::kReaderAddressSpace, 1);
+  EXPECT_EQ(spun.exitCode, 128 + SIGXCPU) << spun.output;
+
+  // A document whose reading would take minutes is not read, and the check says so instead of waiting for it.
+  ScratchFolder scratch;
+  const std::string slow = scratch / "slow.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(slow, SlowTextPdf()));
+  EXPECT_FALSE(pdftool::ReadDocumentContentBounded(slow, true, 1).read);
+  EXPECT_EQ(pdftool::ContentLossWarning(slow, slow, true, 1), "无法读取源文件的内容以核对压缩结果");
 }
 
 // The ids of the running processes whose parent is the given process.

@@ -74,12 +74,13 @@ bool LowerLimit(int resource, rlim_t soft, rlim_t extra) {
 // memory within the bound can never pass for any other failure.
 [[noreturn]] void OutOfMemory() { _exit(kOutOfMemoryExitCode); }
 
-[[noreturn]] void BecomeCalledChild(const std::function<std::string()>& work, std::uint64_t addressSpace, int parent,
-                                    int outputFd) {
+[[noreturn]] void BecomeCalledChild(const std::function<std::string()>& work, std::uint64_t addressSpace,
+                                    int cpuSeconds, int parent, int outputFd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
   DropSignalCleanup();
   if (kCallsAreBounded && !LowerLimit(RLIMIT_AS, static_cast<rlim_t>(addressSpace), 0)) _exit(127);
+  if (cpuSeconds > 0 && !LowerLimit(RLIMIT_CPU, static_cast<rlim_t>(cpuSeconds), 5)) _exit(127);
   std::set_new_handler(OutOfMemory);
   sigset_t none;
   sigemptyset(&none);
@@ -154,8 +155,9 @@ BoundedResult RunBounded(const BoundedRun& run) {
                   run.onOutput);
 }
 
-BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace) {
-  return RunChild([&](int parent, int outputFd) { BecomeCalledChild(work, addressSpace, parent, outputFd); });
+BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace, int cpuSeconds) {
+  return RunChild(
+      [&](int parent, int outputFd) { BecomeCalledChild(work, addressSpace, cpuSeconds, parent, outputFd); });
 }
 
 int GhostscriptCpuSecondsFor(int pages) {

@@ -405,9 +405,9 @@ DocumentContent ParseContent(const std::string& text) {
   return content;
 }
 
-DocumentContent ReadDocumentContentBounded(const std::string& path, bool repairs) {
-  BoundedResult run =
-      CallBounded([&] { return SerializeContent(ReadDocumentContent(path, repairs)); }, kReaderAddressSpace);
+DocumentContent ReadDocumentContentBounded(const std::string& path, bool repairs, int cpuSeconds) {
+  BoundedResult run = CallBounded([&] { return SerializeContent(ReadDocumentContent(path, repairs)); },
+                                  kReaderAddressSpace, cpuSeconds);
   if (run.exitCode == 0) {
     DocumentContent content = ParseContent(run.output);
     if (content.read || !content.message.empty()) return content;
@@ -469,11 +469,12 @@ std::vector<std::string> LostContent(const DocumentContent& source, const Docume
   return lost;
 }
 
-std::string ContentLossWarning(const std::string& sourcePath, const std::string& outputPath, bool sourceRepairs) {
-  const DocumentContent source = ReadDocumentContentBounded(sourcePath, sourceRepairs);
+std::string ContentLossWarning(const std::string& sourcePath, const std::string& outputPath, bool sourceRepairs,
+                               int cpuSeconds) {
+  const DocumentContent source = ReadDocumentContentBounded(sourcePath, sourceRepairs, cpuSeconds);
   if (!source.read) return "无法读取源文件的内容以核对压缩结果";
   // The output is written by this program's own steps and needs no repair; one that does is not what it seems.
-  const DocumentContent output = ReadDocumentContentBounded(outputPath, false);
+  const DocumentContent output = ReadDocumentContentBounded(outputPath, false, cpuSeconds);
   if (!output.read) return "无法读取压缩后的文件以核对其内容";
   std::string lines;
   for (const std::string& item : LostContent(source, output)) lines += (lines.empty() ? "" : "、") + item;

@@ -339,7 +339,8 @@ CompressionResult CompressPdf(const CompressionRequest& request) {
   // so a smaller file is taken only when counting what each page draws and what the document offers finds nothing
   // of the source missing from it.
   if (!copySource) {
-    std::string lost = ContentLossWarning(sourceFile, part.path(), repairs);
+    // Reading a page's text takes a small part of what drawing it does, so Ghostscript's bound is ample for a reading.
+    std::string lost = ContentLossWarning(sourceFile, part.path(), repairs, GhostscriptCpuSecondsFor(facts.pages));
     if (!lost.empty()) {
       copySource = true;
       result.warning = "输出文件是源文件的副本，因为压缩可能丢失源文件中的内容：" + source + "\n" + lost;

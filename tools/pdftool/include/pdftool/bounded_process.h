@@ -55,8 +55,9 @@ inline constexpr bool kCallsAreBounded = true;
 
 // Runs `work` in a child that is a copy of this program, with at most addressSpace bytes of address space, and gives
 // back in `output` what it returned; the child's exit code is 0 then, and kOutOfMemoryExitCode when it needed more
-// memory than its bound leaves. Like the children of RunBounded, it cannot outlive this program.
-BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace);
+// memory than its bound leaves. With cpuSeconds above 0 the child may use that much processor time, and is ended as
+// the children of RunBounded are past it. Like them, it cannot outlive this program.
+BoundedResult CallBounded(const std::function<std::string()>& work, std::uint64_t addressSpace, int cpuSeconds = 0);
 
 // The processor time that Ghostscript may use on a document of the given number of pages: two minutes for every
 // hundred pages begun, and never more than an hour. A real page takes well under a second, even a scan at print

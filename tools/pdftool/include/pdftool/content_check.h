@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pdftool/bounded_process.h"
+
 namespace zuvola::pdftool {
 
 // What one page shows and offers.
@@ -39,8 +41,12 @@ struct DocumentContent {
 // false. Only the page contents are decoded, never the pictures.
 DocumentContent ReadDocumentContent(const std::string& path, bool repairs = true);
 
-// ReadDocumentContent in a child process whose address space is bounded, as ReadPdfFactsBounded reads.
-DocumentContent ReadDocumentContentBounded(const std::string& path, bool repairs = true);
+// ReadDocumentContent in a child process whose address space is bounded, as ReadPdfFactsBounded reads, and whose
+// processor time is bounded too: a document of a megabyte or two, which Ghostscript draws in seconds, can be built
+// to make the reading of its text take hours (a hundred thousand code ranges that every code is looked up in, a
+// font whose encoding every one of a hundred thousand font selections looks over anew). Such a reading ends unread.
+DocumentContent ReadDocumentContentBounded(const std::string& path, bool repairs = true,
+                                           int cpuSeconds = kGhostscriptCpuSecondsCeiling);
 
 // The record as one line of text per page after a line for the document, and back: how the bounded child hands it
 // over. Parsing a text that is no such record gives a record that was not read.
@@ -56,6 +62,8 @@ std::vector<std::string> LostContent(const DocumentContent& source, const Docume
 // Reads both documents bounded and compares them: "" when the output keeps what the source holds, otherwise the
 // lines for the user's warning, naming what the output would lose (or that the comparison could not be made, which
 // the output cannot then be trusted with either).
-std::string ContentLossWarning(const std::string& sourcePath, const std::string& outputPath, bool sourceRepairs);
+// Each reading may take cpuSeconds of processor time.
+std::string ContentLossWarning(const std::string& sourcePath, const std::string& outputPath, bool sourceRepairs,
+                               int cpuSeconds = kGhostscriptCpuSecondsCeiling);
 
 }  // namespace zuvola::pdftool
