@@ -48,6 +48,17 @@ function(zuvola_add_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
+# zuvola_virtual_screen(<variable> <width>x<height>)
+#
+# Sets the variable to the command that runs a test program on a virtual X server of its own with a screen of that
+# size (xvfb-run with a free display number). The server never resets: by default an X server resets whenever its
+# last client leaves, and a connection that arrives meanwhile (a program starting just as a test's xdotool ends) is
+# dropped before it is answered, so the program ends with "could not connect to display". On a busy machine that
+# happens often enough to fail a run now and then.
+function(zuvola_virtual_screen variable size)
+  set(${variable} xvfb-run -a -s "-screen 0 ${size}x24 -noreset" PARENT_SCOPE)
+endfunction()
+
 # zuvola_add_screen_test(<name> TEST <ctest name> SOURCES <files...> [LIBS <targets...>] [DEPENDS <targets...>]
 #                        [INCLUDES <folders...>] [TIMEOUT <seconds>])
 #
@@ -66,7 +77,8 @@ function(zuvola_add_screen_test name)
                                              ZUVOLA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${name} ${ARG_DEPENDS} zuvola_layouts zuvola_pictures xcgui_kit)
-  add_test(NAME ${ARG_TEST} COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+  zuvola_virtual_screen(screen 1600x1000)
+  add_test(NAME ${ARG_TEST} COMMAND ${screen} $<TARGET_FILE:${name}>)
   set_tests_properties(${ARG_TEST} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

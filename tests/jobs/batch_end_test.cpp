@@ -126,13 +126,14 @@ TEST_F(BatchEndTest, AnAddBeforeTheMainWindowIsBuiltLosesNoClick) {
   EndLeftOver(converter);
 }
 
-// A virtual X server of the test's own, started with the first free display number, which it reports itself.
+// A virtual X server of the test's own, started with the first free display number, which it reports itself. It never
+// resets, for a program that connects just as the last other client leaves would be dropped by the reset.
 class OwnXServer {
  public:
   OwnXServer() {
     platform::ProcessStart start;
     start.executable = "/usr/bin/Xvfb";
-    start.arguments = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+    start.arguments = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"};
     start.captureOutput = true;
     start.noInput = true;
     platform::StartedProcess started = platform::StartProcess(start);
